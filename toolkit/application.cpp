@@ -1,0 +1,172 @@
+#include "toolkit/application.h"
+
+#include "toolkit/form.h"
+#include "toolkit/qt_conversions.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+
+namespace toolkit {
+
+namespace {
+
+    Application* current = nullptr;
+
+    void showQtMessageBox(const std::string& title, const std::string& prompt)
+    {
+        QMessageBox box(
+            QMessageBox::NoIcon, toQString(title), toQString(prompt), QMessageBox::Ok);
+        box.exec();
+    }
+
+} // namespace
+
+int Application::exec(
+    int argc, char** argv, std::string title, std::vector<FormDescription> forms)
+{
+    QApplication qtApp(argc, argv);
+    // The program decides when it ends: its last window may be one that Qt would not count.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(toQString(title));
+    Application app(std::move(title), std::move(forms));
+    app.showStartupForm();
+    return QApplication::exec();
+}
+
+Application::Application(std::string title, std::vector<FormDescription> forms)
+    : appTitle(std::move(title))
+    , context(std::make_unique<QObject>())
+    , presenter(showQtMessageBox)
+{
+    assert(!current && "one Application at a time");
+    for (auto& description : forms)
+        windows.push_back({ std::move(description), nullptr });
+    current = this;
+}
+
+Application::~Application()
+{
+    for (auto& slot : windows)
+        slot.form.reset();
+    destroyed.clear();
+    current = nullptr;
+}
+
+Application& Application::instance()
+{
+    assert(current);
+    return *current;
+}
+
+Form& Application::show(std::string_view name)
+{
+    Slot& slot = slotNamed(name);
+    if (!slot.form) {
+        slot.form = slot.description.create();
+        slot.form->Form_Load();
+    }
+    slot.form->present();
+    return *slot.form;
+}
+
+Form& Application::showStartupForm() { return show(windows.front().description.name); }
+
+Form* Application::find(std::string_view name) const
+{
+    for (const auto& slot : windows) {
+        if (slot.description.name == name)
+            return slot.form.get();
+    }
+    return nullptr;
+}
+
+std::vector<Form*> Application::openForms() const
+{
+    std::vector<Form*> open;
+    for (const auto& slot : windows) {
+        if (slot.form)
+            open.push_back(slot.form.get());
+    }
+    return open;
+}
+
+void Application::unload(Form& form)
+{
+    Slot* slot = slotOf(form);
+    if (!slot || hasEnded)
+        return;
+    std::int16_t cancel = 0;
+    form.Form_Unload(cancel);
+    // The hook may have ended the program or shown other windows; the slot itself stays valid.
+    if (cancel == 0 && !hasEnded)
+        destroy(*slot);
+}
+
+void Application::end()
+{
+    if (hasEnded)
+        return;
+    hasEnded = true;
+    for (auto& slot : windows) {
+        if (slot.form) {
+            slot.form->stopTimers();
+            slot.form->widget()->hide();
+        }
+    }
+    QCoreApplication::exit(0);
+}
+
+void Application::msgBox(const std::string& prompt)
+{
+    ++openMessageBoxes;
+    struct Closed {
+        int& count;
+        ~Closed() { --count; }
+    } closed { openMessageBoxes };
+    presenter(appTitle, prompt);
+}
+
+void Application::setMessageBoxPresenter(MessageBoxPresenter replacement)
+{
+    presenter = replacement ? std::move(replacement) : MessageBoxPresenter(showQtMessageBox);
+}
+
+Application::Slot& Application::slotNamed(std::string_view name)
+{
+    const auto found = std::find_if(windows.begin(), windows.end(),
+        [name](const Slot& slot) { return slot.description.name == name; });
+    if (found == windows.end())
+        throw std::invalid_argument("no window named " + std::string(name));
+    return *found;
+}
+
+Application::Slot* Application::slotOf(const Form& form)
+{
+    const auto found = std::find_if(
+        windows.begin(), windows.end(), [&form](const Slot& slot) { return slot.form.get() == &form; });
+    return found == windows.end() ? nullptr : &*found;
+}
+
+void Application::closeRequested(Form& form)
+{
+    if (acceptsInput())
+        unload(form);
+}
+
+void Application::destroy(Slot& slot)
+{
+    slot.form->stopTimers();
+    slot.form->widget()->hide();
+    if (destroyed.empty())
+        QTimer::singleShot(0, context.get(), [this] { destroyed.clear(); });
+    destroyed.push_back(std::move(slot.form));
+    if (openForms().empty())
+        end();
+}
+
+} // namespace toolkit

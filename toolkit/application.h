@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QObject;
+
+namespace toolkit {
+
+class Form;
+
+// How the toolkit makes a window of the program when it is first shown.
+struct FormDescription {
+    std::string name;
+    std::function<std::unique_ptr<Form>()> create;
+};
+
+template <class F> FormDescription describe(std::string name)
+{
+    return { std::move(name), [] { return std::unique_ptr<Form>(std::make_unique<F>()); } };
+}
+
+// The program's windows and the window operations the game relies on. Windows refer to each
+// other only through it, by name.
+class Application {
+public:
+    // Shows a message and returns when the user has answered it.
+    using MessageBoxPresenter
+        = std::function<void(const std::string& title, const std::string& prompt)>;
+
+    // Starts Qt and the program with its windows, the first being the start-up window, and runs
+    // until the program ends. Returns the exit status.
+    static int exec(int argc, char** argv, std::string title, std::vector<FormDescription> forms);
+
+    Application(std::string title, std::vector<FormDescription> forms);
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    ~Application();
+
+    static Application& instance();
+
+    const std::string& title() const { return appTitle; }
+
+    // Show without waiting: creates the window from its designed values if it does not exist
+    // (running its Load hook), then makes it visible, brings it forward and focuses it.
+    Form& show(std::string_view name);
+    Form& showStartupForm();
+    // The window of that name if it exists; nothing is ever created by asking.
+    Form* find(std::string_view name) const;
+    std::vector<Form*> openForms() const;
+
+    // Runs the window's Unload hook; unless it cancels, destroys the window. The program ends
+    // when its last window is gone.
+    void unload(Form& form);
+    // Stops the program at once: no further event runs, no Unload included.
+    void end();
+    bool ended() const { return hasEnded; }
+
+    // A modal message with an OK button only, no icon, the application title as its title.
+    void msgBox(const std::string& prompt);
+    void setMessageBoxPresenter(MessageBoxPresenter presenter);
+
+    // Holds back timer ticks, for driving the game by calling its handlers directly.
+    void holdTicks(bool hold) { ticksHeld = hold; }
+
+    bool acceptsInput() const { return !hasEnded; }
+    bool acceptsTicks() const { return !hasEnded && !ticksHeld && openMessageBoxes == 0; }
+
+private:
+    friend class FormWindow;
+
+    struct Slot {
+        FormDescription description;
+        std::unique_ptr<Form> form;
+    };
+
+    Slot& slotNamed(std::string_view name);
+    Slot* slotOf(const Form& form);
+    void closeRequested(Form& form);
+    void destroy(Slot& slot);
+
+    std::string appTitle;
+    std::vector<Slot> windows;
+    // Destroyed windows wait for the next turn of the event loop: one may be closed from inside
+    // its own widget's event.
+    std::vector<std::unique_ptr<Form>> destroyed;
+    std::unique_ptr<QObject> context;
+    MessageBoxPresenter presenter;
+    int openMessageBoxes = 0;
+    bool hasEnded = false;
+    bool ticksHeld = false;
+};
+
+} // namespace toolkit

@@ -1,0 +1,37 @@
+#include "toolkit/command_button.h"
+
+#include "toolkit/application.h"
+#include "toolkit/form.h"
+#include "toolkit/qt_conversions.h"
+
+#include <QPushButton>
+
+namespace toolkit {
+
+CommandButton::CommandButton(
+    Form& owner, std::string name, const Bounds& bounds, const ButtonDesign& design)
+    : Control(owner, std::move(name), new QPushButton(toQString(design.caption), owner.widget()),
+        bounds)
+{
+    auto* button = static_cast<QPushButton*>(widget());
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, [this] {
+        if (handler && Application::instance().acceptsInput())
+            handler();
+    });
+    if (design.isDefault)
+        owner.setDefaultButton(*this);
+    if (design.isCancel)
+        owner.setCancelButton(*this);
+}
+
+std::string CommandButton::Caption() const
+{
+    return static_cast<QPushButton*>(widget())->text().toStdString();
+}
+
+void CommandButton::onClick(std::function<void()> clickHandler) { handler = std::move(clickHandler); }
+
+void CommandButton::click() { static_cast<QPushButton*>(widget())->click(); }
+
+} // namespace toolkit

@@ -1,0 +1,203 @@
+#include "toolkit/form.h"
+
+#include "toolkit/application.h"
+#include "toolkit/command_button.h"
+#include "toolkit/control.h"
+#include "toolkit/form_window.h"
+#include "toolkit/qt_conversions.h"
+#include "toolkit/timer.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPalette>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace toolkit {
+
+namespace {
+
+    Qt::WindowFlags flagsFor(Frame frame)
+    {
+        switch (frame) {
+        case Frame::Sizable:
+            return Qt::Window;
+        case Frame::FixedDialog:
+            // A tool window is Qt's way of keeping a window out of the task bar.
+            return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                | Qt::WindowCloseButtonHint;
+        }
+        return Qt::Window;
+    }
+
+} // namespace
+
+FormWindow::FormWindow(Form& form, Qt::WindowFlags flags)
+    : QWidget(nullptr, flags)
+    , form(form)
+{
+    installEventFilter(this);
+}
+
+void FormWindow::watch(QWidget* widget) { widget->installEventFilter(this); }
+
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    // The application decides whether and when the window goes; Qt must not hide it on its own.
+    event->ignore();
+    Application::instance().closeRequested(form);
+}
+
+bool FormWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    // A key a control leaves unused travels on to the window; it was seen at the control.
+    if (watched == this && focusWidget() && focusWidget() != this)
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool isEnter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    std::int16_t code = 0;
+    if (key->key() == Qt::Key_Escape)
+        code = 27;
+    else if (!key->text().isEmpty())
+        code = static_cast<std::int16_t>(key->text().at(0).unicode());
+    else
+        return false; // keys that type no character are not delivered
+    return form.keyTyped(code, isEnter);
+}
+
+Form::Form(const FormDesign& design)
+    : keyPreview(design.keyPreview)
+    , window(std::make_unique<FormWindow>(*this, flagsFor(design.frame)))
+{
+    window->setWindowTitle(toQString(design.caption));
+    const QRect client = toPixels(
+        Bounds { design.left, design.top, design.clientWidth, design.clientHeight });
+    window->setGeometry(client);
+    if (design.frame == Frame::FixedDialog)
+        window->setFixedSize(client.size());
+    if (design.background) {
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, toQColor(*design.background));
+        window->setPalette(palette);
+        window->setAutoFillBackground(true);
+    }
+    if (design.font)
+        window->setFont(toQFont(*design.font));
+    if (!design.icon.empty())
+        window->setWindowIcon(QIcon(toQString(design.icon)));
+}
+
+Form::~Form() = default;
+
+std::string Form::Caption() const { return window->windowTitle().toStdString(); }
+
+void Form::setCaption(const std::string& caption) { window->setWindowTitle(toQString(caption)); }
+
+Timer& Form::timer(std::string_view name) const
+{
+    const auto found = std::find_if(
+        timers.begin(), timers.end(), [name](const Timer* t) { return t->Name() == name; });
+    if (found == timers.end())
+        throw std::invalid_argument("no timer named " + std::string(name));
+    return **found;
+}
+
+QWidget* Form::widget() const { return window.get(); }
+
+void Form::syncWidgets()
+{
+    // Taken out first: a sync never adds to the list, but a handler run later may.
+    std::vector<Control*> batch;
+    batch.swap(pendingSync);
+    for (Control* control : batch) {
+        control->syncPending = false;
+        control->syncWidget();
+    }
+}
+
+void Form::add(Control& control)
+{
+    controls.push_back(&control);
+    window->watch(control.widget());
+}
+
+void Form::remove(Control& control)
+{
+    std::erase(controls, &control);
+    std::erase(pendingSync, &control);
+}
+
+void Form::add(Timer& timer) { timers.push_back(&timer); }
+
+void Form::remove(Timer& timer) { std::erase(timers, &timer); }
+
+void Form::setDefaultButton(CommandButton& button) { defaultButton = &button; }
+
+void Form::setCancelButton(CommandButton& button) { cancelButton = &button; }
+
+void Form::scheduleSync(Control& control)
+{
+    if (pendingSync.empty())
+        QMetaObject::invokeMethod(window.get(), [this] { syncWidgets(); }, Qt::QueuedConnection);
+    pendingSync.push_back(&control);
+}
+
+void Form::present()
+{
+    syncWidgets();
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (window->focusWidget())
+        return;
+    for (Control* control : controls) {
+        QWidget* candidate = control->widget();
+        if ((candidate->focusPolicy() & Qt::TabFocus) && candidate->isVisibleTo(window.get())) {
+            candidate->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
+void Form::stopTimers()
+{
+    for (Timer* t : timers)
+        t->halt();
+}
+
+bool Form::keyTyped(std::int16_t code, bool isEnter)
+{
+    if (!Application::instance().acceptsInput())
+        return true;
+    if (keyPreview) {
+        Form_KeyPress(code);
+        if (code == 0)
+            return true;
+    }
+    if (code == 27 && cancelButton) {
+        cancelButton->click();
+        return true;
+    }
+    if (isEnter) {
+        // As in dialogs: Enter clicks the focused button, else the default one.
+        for (Control* control : controls) {
+            if (control->widget()->hasFocus()) {
+                if (auto* button = dynamic_cast<CommandButton*>(control)) {
+                    button->click();
+                    return true;
+                }
+            }
+        }
+        if (defaultButton) {
+            defaultButton->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace toolkit

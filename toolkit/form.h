@@ -1,0 +1,93 @@
+#pragma once
+
+#include "toolkit/colour.h"
+#include "toolkit/font.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+
+namespace toolkit {
+
+class CommandButton;
+class Control;
+class FormWindow;
+class Timer;
+
+enum class Frame {
+    Sizable, // resizable border, minimise, maximise and close boxes, listed in the task bar
+    FixedDialog, // fixed border, close box only, not listed in the task bar
+};
+
+// The designed values of a window; sizes and places in twips.
+struct FormDesign {
+    std::string caption;
+    float clientWidth = 0, clientHeight = 0;
+    float left = 0, top = 0; // of the client area, on the screen
+    std::optional<Colour> background;
+    std::optional<Font> font;
+    std::string icon; // resource path, empty for the toolkit's default
+    Frame frame = Frame::Sizable;
+    bool keyPreview = false; // Form_KeyPress sees every key before the focused control does
+};
+
+// A top-level window. Subclasses declare their controls as members, initialised with their
+// designed values, and override the event hooks they handle.
+class Form {
+public:
+    explicit Form(const FormDesign& design);
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+    virtual ~Form();
+
+    virtual void Form_Load() { }
+    virtual void Form_Unload(std::int16_t& Cancel) { (void)Cancel; }
+    virtual void Form_KeyPress(std::int16_t& KeyAscii) { (void)KeyAscii; }
+
+    std::string Caption() const;
+    void setCaption(const std::string& caption);
+
+    // A timer of this form by its designed name; other windows reach them only this way.
+    Timer& timer(std::string_view name) const;
+
+    QWidget* widget() const;
+    // Applies every pending property change to the widgets now instead of on the next turn of
+    // the event loop; a shot moves its shape a thousand times, the screen needs only the end.
+    void syncWidgets();
+
+private:
+    friend class Application;
+    friend class CommandButton;
+    friend class Control;
+    friend class FormWindow;
+    friend class Timer;
+
+    void add(Control& control);
+    void remove(Control& control);
+    void add(Timer& timer);
+    void remove(Timer& timer);
+    void setDefaultButton(CommandButton& button);
+    void setCancelButton(CommandButton& button);
+    void scheduleSync(Control& control);
+
+    // Shows the window, brings it forward and gives the focus to its first focusable control.
+    void present();
+    void stopTimers();
+    // Returns true when the key was taken: key preview, default and cancel buttons.
+    bool keyTyped(std::int16_t code, bool isEnter);
+
+    bool keyPreview;
+    std::unique_ptr<FormWindow> window;
+    std::vector<Control*> controls;
+    std::vector<Control*> pendingSync;
+    std::vector<Timer*> timers;
+    CommandButton* defaultButton = nullptr;
+    CommandButton* cancelButton = nullptr;
+};
+
+} // namespace toolkit

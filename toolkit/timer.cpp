@@ -1,0 +1,81 @@
+#include "toolkit/timer.h"
+
+#include "toolkit/application.h"
+#include "toolkit/form.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace toolkit {
+
+using Clock = std::chrono::steady_clock;
+
+Timer::Timer(Form& owner, std::string name, int interval)
+    : owner(owner)
+    , name(std::move(name))
+    , interval(interval)
+    , qtTimer(std::make_unique<QTimer>())
+{
+    qtTimer->setSingleShot(true);
+    qtTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(qtTimer.get(), &QTimer::timeout, [this] { due(); });
+    owner.add(*this);
+    start();
+}
+
+Timer::~Timer() { owner.remove(*this); }
+
+void Timer::setInterval(int milliseconds)
+{
+    if (milliseconds == interval)
+        return;
+    interval = milliseconds;
+    start();
+}
+
+void Timer::onTick(std::function<void()> tickHandler) { handler = std::move(tickHandler); }
+
+bool Timer::isRunning() const { return qtTimer->isActive(); }
+
+std::chrono::milliseconds Timer::period() const
+{
+    return std::max(std::chrono::milliseconds(interval), ShortestPeriod);
+}
+
+void Timer::start()
+{
+    if (interval <= 0) {
+        halt();
+        return;
+    }
+    nextTick = Clock::now() + period();
+    armForNext();
+}
+
+void Timer::halt() { qtTimer->stop(); }
+
+void Timer::due()
+{
+    const auto now = Clock::now();
+    if (now < nextTick) { // woke early: wait for the rest
+        armForNext();
+        return;
+    }
+    nextTick += period();
+    // Far behind (a suspended machine, a long message box): pick up the pace from now instead of
+    // delivering a burst of ticks to catch up.
+    if (now - nextTick > 4 * period())
+        nextTick = now + period();
+    armForNext();
+    if (handler && Application::instance().acceptsTicks())
+        handler();
+}
+
+void Timer::armForNext()
+{
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - Clock::now());
+    qtTimer->start(std::max(wait, std::chrono::milliseconds(0)));
+}
+
+} // namespace toolkit

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QTimer;
+
+namespace toolkit {
+
+class Form;
+
+// A form's timer. Interval 0 stops it. Intervals of 1 to 15 ms tick every 16 ms, the real pace of
+// a short-interval timer on this toolkit and the one the game was designed for; longer ones tick
+// at their own period. Ticks follow a monotonic clock, not the screen, and are held back while a
+// message box is open so that a tick never runs inside another.
+class Timer {
+public:
+    static constexpr std::chrono::milliseconds ShortestPeriod { 16 };
+
+    Timer(Form& owner, std::string name, int interval);
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+    ~Timer();
+
+    const std::string& Name() const { return name; }
+    int Interval() const { return interval; }
+    void setInterval(int milliseconds);
+    void onTick(std::function<void()> handler);
+
+    // Whether ticks are being delivered at the moment.
+    bool isRunning() const;
+    std::chrono::milliseconds period() const;
+
+private:
+    friend class Form;
+
+    void start();
+    void halt();
+    void due();
+    void armForNext();
+
+    Form& owner;
+    std::string name;
+    int interval;
+    std::function<void()> handler;
+    std::unique_ptr<QTimer> qtTimer;
+    std::chrono::steady_clock::time_point nextTick;
+};
+
+} // namespace toolkit
