@@ -1,0 +1,46 @@
+#pragma once
+
+#include "dialogs/form2.h"
+#include "dialogs/frmabout.h"
+#include "game/form1.h"
+#include "toolkit/application.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A fresh program for each test: the three windows, the game window shown as at start-up, timer
+// ticks held back so that only the test drives them, and message boxes answered at once with
+// their texts recorded.
+class GameFixture {
+public:
+    GameFixture()
+        : app(std::make_unique<toolkit::Application>("Tavrel",
+              std::vector { toolkit::describe<Form1>("Form1"), toolkit::describe<Form2>("Form2"),
+                  toolkit::describe<frmAbout>("frmAbout") }))
+    {
+        app->holdTicks(true);
+        app->setMessageBoxPresenter([this](const std::string& title, const std::string& prompt) {
+            messageTitles.push_back(title);
+            messages.push_back(prompt);
+        });
+        app->showStartupForm();
+    }
+
+    toolkit::Application& application() { return *app; }
+    Form1* game() const { return static_cast<Form1*>(app->find("Form1")); }
+    Form2* quit() const { return static_cast<Form2*>(app->find("Form2")); }
+    frmAbout* about() const { return static_cast<frmAbout*>(app->find("frmAbout")); }
+
+    // Lets the event loop apply what is pending (widget updates, destroyed windows).
+    static void settle() { QCoreApplication::processEvents(); }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> messageTitles;
+
+private:
+    std::unique_ptr<toolkit::Application> app;
+};
