@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -118,7 +119,10 @@ void Application::end()
             slot.form->widget()->hide();
         }
     }
-    QCoreApplication::exit(0);
+    // Outside a running event loop (a program driven by hand) exit would only leave Qt's
+    // "quit now" flag set and make every later modal loop return at once.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }
 
 void Application::msgBox(const std::string& prompt)

@@ -1,0 +1,224 @@
+#include "toolkit/application.h"
+#include "toolkit/command_button.h"
+#include "toolkit/form.h"
+#include "toolkit/image.h"
+#include "toolkit/timer.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+int unloadsSeen = 0;
+std::int16_t cancelAnswer = 0;
+
+class Sheet : public toolkit::Form {
+public:
+    Sheet()
+        : Form({ .caption = "sheet", .clientWidth = 1500, .clientHeight = 1500 })
+        , Dot(*this, "Dot", 0, 0, ":/square.xpm")
+        , Clock(*this, "Clock", 1)
+    {
+    }
+    void Form_Unload(std::int16_t& Cancel) override
+    {
+        ++unloadsSeen;
+        Cancel = cancelAnswer;
+    }
+    toolkit::Image Dot;
+    toolkit::Timer Clock;
+};
+
+class Box : public toolkit::Form {
+public:
+    Box()
+        : Form({ .caption = "box", .clientWidth = 3000, .clientHeight = 1500,
+            .frame = toolkit::Frame::FixedDialog })
+    {
+    }
+};
+
+} // namespace
+
+// The toolkit's own rules: windows by name, the last-window rule, timers, message boxes.
+class TestToolkit : public QObject {
+    Q_OBJECT
+
+    std::optional<toolkit::Application> app;
+
+private slots:
+    void init()
+    {
+        unloadsSeen = 0;
+        cancelAnswer = 0;
+        app.emplace("Tavrel",
+            std::vector { toolkit::describe<Sheet>("Sheet"), toolkit::describe<Box>("Box") });
+    }
+    void cleanup() { app.reset(); }
+
+    void showCreatesOnceAndFindNeverCreates()
+    {
+        QVERIFY(!app->find("Sheet"));
+        toolkit::Form& first = app->show("Sheet");
+        QCOMPARE(&app->show("Sheet"), &first);
+        QCOMPARE(app->find("Sheet"), &first);
+        QVERIFY(!app->find("Box"));
+        QVERIFY(first.widget()->isVisible());
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, app->show("Nothing"));
+    }
+
+    void unloadRunsTheHookAndMayBeCancelled()
+    {
+        toolkit::Form& sheet = app->show("Sheet");
+        cancelAnswer = 1;
+        app->unload(sheet);
+        QCOMPARE(unloadsSeen, 1);
+        QCOMPARE(app->find("Sheet"), &sheet);
+
+        cancelAnswer = 0;
+        app->show("Box");
+        app->unload(sheet);
+        QCOMPARE(unloadsSeen, 2);
+        QVERIFY(!app->find("Sheet"));
+        QVERIFY(!app->ended());
+        QCOMPARE(&app->show("Sheet") == &sheet, false); // made afresh
+    }
+
+    // Counting windows, not visible ones: a window out of the task bar still keeps it going.
+    void programEndsWithItsLastWindow()
+    {
+        toolkit::Form& sheet = app->show("Sheet");
+        toolkit::Form& box = app->show("Box");
+        sheet.widget()->close();
+        QCOMPARE(unloadsSeen, 1);
+        QVERIFY(!app->ended());
+        box.widget()->close();
+        QVERIFY(app->ended());
+        QVERIFY(app->openForms().empty());
+        QCoreApplication::processEvents(); // destroyed windows go on the next turn
+    }
+
+    void endRunsNoUnloadAndStopsEverything()
+    {
+        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        app->end();
+        QVERIFY(app->ended());
+        QCOMPARE(unloadsSeen, 0);
+        QVERIFY(!sheet.Clock.isRunning());
+        QVERIFY(!sheet.widget()->isVisible());
+        sheet.widget()->close(); // a late close request is ignored
+        QCOMPARE(unloadsSeen, 0);
+        QVERIFY(!app->acceptsTicks());
+    }
+
+    void timerPeriods_data()
+    {
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("period");
+        QTest::newRow("0 stops") << 0 << false << 16;
+        QTest::newRow("1 is the short tick") << 1 << true << 16;
+        QTest::newRow("15 is the short tick") << 15 << true << 16;
+        QTest::newRow("16") << 16 << true << 16;
+        QTest::newRow("longer keeps its own") << 250 << true << 250;
+    }
+
+    void timerPeriods()
+    {
+        QFETCH(int, interval);
+        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        sheet.Clock.setInterval(0);
+        sheet.Clock.setInterval(interval);
+        QCOMPARE(sheet.Clock.Interval(), interval);
+        QTEST(sheet.Clock.isRunning(), "running");
+        QTEST(static_cast<int>(sheet.Clock.period().count()), "period");
+    }
+
+    void timerTicksOnlyOutsideMessageBoxes()
+    {
+        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        int ticks = 0;
+        bool ticksAcceptedInBox = true;
+        sheet.Clock.onTick([&] { ++ticks; });
+        app->setMessageBoxPresenter([&](const std::string&, const std::string&) {
+            ticksAcceptedInBox = app->acceptsTicks();
+        });
+        QTRY_VERIFY(ticks > 0);
+        app->msgBox("hello");
+        QVERIFY(!ticksAcceptedInBox);
+        QVERIFY(app->acceptsTicks());
+    }
+
+    void realMessageBox()
+    {
+        QString title, text;
+        int buttons = -1;
+        QMessageBox::Icon icon = QMessageBox::Critical;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            box->button(QMessageBox::Ok)->click();
+        });
+        app->msgBox("Game over,New 3LIFES ");
+        QCOMPARE(title, "Tavrel");
+        QCOMPARE(text, "Game over,New 3LIFES ");
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons, 1);
+    }
+
+    void fixedDialogFrame()
+    {
+        QWidget* box = app->show("Box").widget();
+        QCOMPARE(box->minimumSize(), QSize(200, 100));
+        QCOMPARE(box->maximumSize(), QSize(200, 100));
+        QVERIFY(box->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(!box->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!box->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(box->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    }
+
+    // Positions are kept exactly; the widget goes to the nearest pixel.
+    void nearestPixel_data()
+    {
+        QTest::addColumn<float>("twips");
+        QTest::addColumn<int>("pixel");
+        QTest::newRow("whole pixel") << 1800.f << 120;
+        QTest::newRow("just under half") << 1807.f << 120;
+        QTest::newRow("just over half") << 1808.f << 121;
+        QTest::newRow("negative") << -100.f << -7;
+        QTest::newRow("far off the field") << 102650.f << 6843;
+    }
+
+    void nearestPixel()
+    {
+        QFETCH(float, twips);
+        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        sheet.Dot.setLeft(twips);
+        QCOMPARE(sheet.Dot.Left(), twips);
+        sheet.syncWidgets();
+        QTEST(sheet.Dot.widget()->x(), "pixel");
+    }
+
+    void widgetsFollowOnTheNextTurn()
+    {
+        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        sheet.Dot.setLeft(300);
+        sheet.Dot.setVisible(false);
+        QCOMPARE(sheet.Dot.widget()->x(), 0);
+        QTRY_COMPARE(sheet.Dot.widget()->x(), 20);
+        QVERIFY(!sheet.Dot.widget()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestToolkit)
+#include "tst_toolkit.moc"
