@@ -1,7 +1,13 @@
 #include "platform/ordinary_file.h"
 
 #ifdef _WIN32
-#include "platform/win32_registry.h"
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #else
 #include <algorithm>
 #include <sys/stat.h>

@@ -31,15 +31,17 @@ struct HKEY__;
 using HKEY = HKEY__*;
 using PHKEY = HKEY*;
 
+namespace platform {
 // The predefined roots are handles with the top bit set, sign-extended on 64-bit systems.
 inline HKEY predefinedRootKey(std::uint32_t value)
 {
     return reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<std::int32_t>(value)));
 }
-inline const HKEY HKEY_CLASSES_ROOT = predefinedRootKey(0x80000000);
-inline const HKEY HKEY_CURRENT_USER = predefinedRootKey(0x80000001);
-inline const HKEY HKEY_LOCAL_MACHINE = predefinedRootKey(0x80000002);
-inline const HKEY HKEY_USERS = predefinedRootKey(0x80000003);
+} // namespace platform
+inline const HKEY HKEY_CLASSES_ROOT = platform::predefinedRootKey(0x80000000);
+inline const HKEY HKEY_CURRENT_USER = platform::predefinedRootKey(0x80000001);
+inline const HKEY HKEY_LOCAL_MACHINE = platform::predefinedRootKey(0x80000002);
+inline const HKEY HKEY_USERS = platform::predefinedRootKey(0x80000003);
 
 inline constexpr LONG ERROR_SUCCESS = 0;
 inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;

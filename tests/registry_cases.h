@@ -29,13 +29,13 @@ inline const std::string valueName = "Value";
 struct Row {
     const char* name;
     DWORD type = REG_SZ;
-    std::string data; // the bytes stored, exactly
+    std::string data {}; // the bytes stored, exactly
     Lookup lookup = Lookup::Stored;
     bool userReadOnly = false; // only the stand-in can refuse: wine runs as administrator
 
     bool raises = false;
     bool result = true;
-    std::string keyVal;
+    std::string keyVal {};
 
     // RegOpenKeyExA's result when it fails, else RegQueryValueExA's with a 1024-byte buffer,
     // and the size it reports.
