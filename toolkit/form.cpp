@@ -85,8 +85,7 @@ Form::Form(const FormDesign& design)
         window->setPalette(palette);
         window->setAutoFillBackground(true);
     }
-    if (design.font)
-        window->setFont(toQFont(*design.font));
+    window->setFont(toQFont(design.font.value_or(Font { .name = "MS Sans Serif", .points = 8 })));
     if (!design.icon.empty())
         window->setWindowIcon(QIcon(toQString(design.icon)));
 }

@@ -30,7 +30,7 @@ struct FormDesign {
     float clientWidth = 0, clientHeight = 0;
     float left = 0, top = 0; // of the client area, on the screen
     std::optional<Colour> background;
-    std::optional<Font> font;
+    std::optional<Font> font; // none: the toolkit's default, MS Sans Serif 8 pt
     std::string icon; // resource path, empty for the toolkit's default
     Frame frame = Frame::Sizable;
     bool keyPreview = false; // Form_KeyPress sees every key before the focused control does

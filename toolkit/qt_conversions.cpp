@@ -37,6 +37,16 @@ QColor toQColor(const Colour& colour)
 
 QFont toQFont(const Font& font)
 {
+    // Faces drawn to the same metrics as the designed one keep texts inside their designed boxes;
+    // failing those, the style hint picks the system's sans-serif face.
+    static const bool substitutesKnown = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+            { QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                QStringLiteral("Nimbus Sans"), QStringLiteral("Arial"),
+                QStringLiteral("Helvetica") });
+        return true;
+    }();
+    (void)substitutesKnown;
     QFont result(toQString(font.name));
     // Where the designed face is missing, the system's sans-serif face of the same size takes over.
     result.setStyleHint(QFont::SansSerif);
