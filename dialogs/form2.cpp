@@ -18,7 +18,8 @@ const toolkit::FormDesign design {
 // Neither button is default or cancel, so Escape here does nothing.
 Form2::Form2()
     : toolkit::Form(design)
-    , Label1(*this, "Label1", { 720, 240, 2415, 375 }, { .caption = "Are you sure you want to quit?" })
+    , Label1(
+          *this, "Label1", { 720, 240, 2415, 375 }, { .caption = "Are you sure you want to quit?" })
     , Command1(*this, "Command1", { 360, 840, 1575, 315 }, { .caption = "&Yes" })
     , Command2(*this, "Command2", { 1920, 840, 1575, 315 }, { .caption = "&No" })
 {

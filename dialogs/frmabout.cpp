@@ -76,13 +76,13 @@ void frmAbout::StartSysInfo()
     // One trap for the whole procedure: every failure ends in the same message.
     try {
         std::string path;
-        if (GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH",
-                path)) {
+        if (GetKeyValue(
+                HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", path)) {
             platform::startProgram(path);
             return;
         }
-        if (GetKeyValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools Location",
-                "MSINFO", path)
+        if (GetKeyValue(
+                HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", path)
             && !platform::ordinaryFileName(path + "\\MSINFO32.EXE").empty()) {
             path += "\\MSINFO32.EXE";
             platform::startProgram(path);

@@ -21,7 +21,7 @@ void addToCounter(toolkit::Label& label, double change)
     const double value = counterValue(label) + change;
     char text[32];
     // Fixed notation: the shortest form would write 100000 as "1e+05".
-    const auto written = std::to_chars(std::begin(text), std::end(text), value,
-        std::chars_format::fixed);
+    const auto written
+        = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed);
     label.setCaption(std::string(text, written.ptr));
 }

@@ -32,7 +32,8 @@ constexpr Colour orange { 255, 128, 0 };
 struct EnemyPlace {
     float left, top;
 };
-constexpr EnemyPlace image2Places[] = { { 6000, 600 }, { 6000, 3600 }, { 7200, 4200 }, { 7200, 0 } };
+constexpr EnemyPlace image2Places[]
+    = { { 6000, 600 }, { 6000, 3600 }, { 7200, 4200 }, { 7200, 0 } };
 constexpr EnemyPlace image3Places[] = { { 5400, 1800 }, { 7200, 1800 } };
 
 // Character codes of the keys the game answers.

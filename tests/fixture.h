@@ -19,8 +19,8 @@ class GameFixture {
 public:
     GameFixture()
         : app(std::make_unique<toolkit::Application>("Tavrel",
-              std::vector { toolkit::describe<Form1>("Form1"), toolkit::describe<Form2>("Form2"),
-                  toolkit::describe<frmAbout>("frmAbout") }))
+            std::vector { toolkit::describe<Form1>("Form1"), toolkit::describe<Form2>("Form2"),
+                toolkit::describe<frmAbout>("frmAbout") }))
     {
         app->holdTicks(true);
         app->setMessageBoxPresenter([this](const std::string& title, const std::string& prompt) {

@@ -28,8 +28,8 @@ private slots:
         QCOMPARE(game.Image1.Width(), 915.f);
         QCOMPARE(game.Image1.Height(), 510.f);
 
-        const std::pair<float, float> image2[] = { { 6000, 600 }, { 6000, 3600 }, { 7200, 4200 },
-            { 7200, 0 } };
+        const std::pair<float, float> image2[]
+            = { { 6000, 600 }, { 6000, 3600 }, { 7200, 4200 }, { 7200, 0 } };
         const std::pair<float, float> image3[] = { { 5400, 1800 }, { 7200, 1800 } };
         for (std::int16_t i = 0; i < 4; ++i) {
             QCOMPARE(std::pair(game.Image2(i).Left(), game.Image2(i).Top()), image2[i]);

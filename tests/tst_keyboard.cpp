@@ -43,9 +43,9 @@ private slots:
             << '6' << 6900.f << true
             << std::vector<float> { 7000, 6990, 6980, 6970, 6960, 6950, 7050, 7040, 7030, 7020,
                    7010, 7000, 6990 };
-        QTest::newRow("left limit creeps back")
-            << '4' << 300.f << false
-            << std::vector<float> { 200, 100, 110, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 10 };
+        QTest::newRow("left limit creeps back") << '4' << 300.f << false
+                                                << std::vector<float> { 200, 100, 110, 10, 20, 30,
+                                                       40, 50, 60, 70, 80, 90, 100, 110, 10 };
         QTest::newRow("bottom limit creeps back")
             << '2' << 4300.f << false
             << std::vector<float> { 4400, 4500, 4490, 4480, 4470, 4460, 4450, 4550, 4540 };
@@ -110,7 +110,8 @@ private slots:
     void otherCharactersChangeNothing_data()
     {
         QTest::addColumn<int>("code");
-        for (int code : std::initializer_list<int> { '0', '1', '3', '7', '9', 'a', 'Z', ' ', 13, 8, '+' })
+        for (int code :
+            std::initializer_list<int> { '0', '1', '3', '7', '9', 'a', 'Z', ' ', 13, 8, '+' })
             QTest::newRow(qPrintable(QString::number(code))) << code;
     }
 

@@ -38,7 +38,9 @@ public:
 class Box : public toolkit::Form {
 public:
     Box()
-        : Form({ .caption = "box", .clientWidth = 3000, .clientHeight = 1500,
+        : Form({ .caption = "box",
+            .clientWidth = 3000,
+            .clientHeight = 1500,
             .frame = toolkit::Frame::FixedDialog })
     {
     }

@@ -16,19 +16,17 @@ namespace toolkit {
 
 namespace {
 
-    Application* current = nullptr;
+Application* current = nullptr;
 
-    void showQtMessageBox(const std::string& title, const std::string& prompt)
-    {
-        QMessageBox box(
-            QMessageBox::NoIcon, toQString(title), toQString(prompt), QMessageBox::Ok);
-        box.exec();
-    }
+void showQtMessageBox(const std::string& title, const std::string& prompt)
+{
+    QMessageBox box(QMessageBox::NoIcon, toQString(title), toQString(prompt), QMessageBox::Ok);
+    box.exec();
+}
 
 } // namespace
 
-int Application::exec(
-    int argc, char** argv, std::string title, std::vector<FormDescription> forms)
+int Application::exec(int argc, char** argv, std::string title, std::vector<FormDescription> forms)
 {
     QApplication qtApp(argc, argv);
     // The program decides when it ends: its last window may be one that Qt would not count.
@@ -151,8 +149,8 @@ Application::Slot& Application::slotNamed(std::string_view name)
 
 Application::Slot* Application::slotOf(const Form& form)
 {
-    const auto found = std::find_if(
-        windows.begin(), windows.end(), [&form](const Slot& slot) { return slot.form.get() == &form; });
+    const auto found = std::find_if(windows.begin(), windows.end(),
+        [&form](const Slot& slot) { return slot.form.get() == &form; });
     return found == windows.end() ? nullptr : &*found;
 }
 

@@ -10,8 +10,8 @@ namespace toolkit {
 
 CommandButton::CommandButton(
     Form& owner, std::string name, const Bounds& bounds, const ButtonDesign& design)
-    : Control(owner, std::move(name), new QPushButton(toQString(design.caption), owner.widget()),
-        bounds)
+    : Control(
+        owner, std::move(name), new QPushButton(toQString(design.caption), owner.widget()), bounds)
 {
     auto* button = static_cast<QPushButton*>(widget());
     button->setAutoDefault(false);
@@ -30,7 +30,10 @@ std::string CommandButton::Caption() const
     return static_cast<QPushButton*>(widget())->text().toStdString();
 }
 
-void CommandButton::onClick(std::function<void()> clickHandler) { handler = std::move(clickHandler); }
+void CommandButton::onClick(std::function<void()> clickHandler)
+{
+    handler = std::move(clickHandler);
+}
 
 void CommandButton::click() { static_cast<QPushButton*>(widget())->click(); }
 

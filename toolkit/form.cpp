@@ -19,18 +19,17 @@ namespace toolkit {
 
 namespace {
 
-    Qt::WindowFlags flagsFor(Frame frame)
-    {
-        switch (frame) {
-        case Frame::Sizable:
-            return Qt::Window;
-        case Frame::FixedDialog:
-            // A tool window is Qt's way of keeping a window out of the task bar.
-            return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                | Qt::WindowCloseButtonHint;
-        }
+Qt::WindowFlags flagsFor(Frame frame)
+{
+    switch (frame) {
+    case Frame::Sizable:
         return Qt::Window;
+    case Frame::FixedDialog:
+        // A tool window is Qt's way of keeping a window out of the task bar.
+        return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     }
+    return Qt::Window;
+}
 
 } // namespace
 
@@ -74,8 +73,8 @@ Form::Form(const FormDesign& design)
     , window(std::make_unique<FormWindow>(*this, flagsFor(design.frame)))
 {
     window->setWindowTitle(toQString(design.caption));
-    const QRect client = toPixels(
-        Bounds { design.left, design.top, design.clientWidth, design.clientHeight });
+    const QRect client
+        = toPixels(Bounds { design.left, design.top, design.clientWidth, design.clientHeight });
     window->setGeometry(client);
     if (design.frame == Frame::FixedDialog)
         window->setFixedSize(client.size());
@@ -141,7 +140,8 @@ void Form::setCancelButton(CommandButton& button) { cancelButton = &button; }
 void Form::scheduleSync(Control& control)
 {
     if (pendingSync.empty())
-        QMetaObject::invokeMethod(window.get(), [this] { syncWidgets(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window.get(), [this] { syncWidgets(); }, Qt::QueuedConnection);
     pendingSync.push_back(&control);
 }
 

@@ -11,45 +11,46 @@ namespace toolkit {
 
 namespace {
 
-    class ImageWidget : public QWidget {
-    public:
-        ImageWidget(QWidget* parent, const std::string& picture, Image::Fit fit)
-            : QWidget(parent)
-            , pixmap(toQString(picture))
-            , fit(fit)
-        {
-            setAttribute(Qt::WA_OpaquePaintEvent);
-        }
-
-        QSize pictureSize() const { return pixmap.size(); }
-
-    protected:
-        void paintEvent(QPaintEvent*) override
-        {
-            QPainter painter(this);
-            if (fit == Image::Fit::Stretch) {
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.drawPixmap(rect(), pixmap);
-            } else {
-                painter.drawPixmap(0, 0, pixmap);
-            }
-        }
-
-    private:
-        QPixmap pixmap;
-        Image::Fit fit;
-    };
-
-    ImageWidget* makeWidget(Form& owner, const std::string& picture, Image::Fit fit)
+class ImageWidget : public QWidget {
+public:
+    ImageWidget(QWidget* parent, const std::string& picture, Image::Fit fit)
+        : QWidget(parent)
+        , pixmap(toQString(picture))
+        , fit(fit)
     {
-        return new ImageWidget(owner.widget(), picture, fit);
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
-    Bounds pictureBounds(float left, float top, const ImageWidget* widget)
+    QSize pictureSize() const { return pixmap.size(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
     {
-        const QSize size = widget->pictureSize();
-        return { left, top, toTwips(size.width()), toTwips(size.height()) };
+        QPainter painter(this);
+        // Stretched pixel art is resampled, never blended: smoothing blurs it, worst on a HiDPI
+        // screen, where the stretch comes close to the picture's own size.
+        if (fit == Image::Fit::Stretch) {
+            painter.drawPixmap(rect(), pixmap);
+        } else {
+            painter.drawPixmap(0, 0, pixmap);
+        }
     }
+
+private:
+    QPixmap pixmap;
+    Image::Fit fit;
+};
+
+ImageWidget* makeWidget(Form& owner, const std::string& picture, Image::Fit fit)
+{
+    return new ImageWidget(owner.widget(), picture, fit);
+}
+
+Bounds pictureBounds(float left, float top, const ImageWidget* widget)
+{
+    const QSize size = widget->pictureSize();
+    return { left, top, toTwips(size.width()), toTwips(size.height()) };
+}
 
 } // namespace
 

@@ -13,8 +13,7 @@ public:
     enum class Fit { PictureSize, Stretch };
 
     Image(Form& owner, std::string name, float left, float top, const std::string& picture);
-    Image(Form& owner, std::string name, const Bounds& bounds, const std::string& picture,
-        Fit fit);
+    Image(Form& owner, std::string name, const Bounds& bounds, const std::string& picture, Fit fit);
 };
 
 } // namespace toolkit

@@ -11,44 +11,44 @@ namespace toolkit {
 
 namespace {
 
-    class LabelWidget : public QLabel {
-    public:
-        using QLabel::QLabel;
-        std::function<void()> clicked;
+class LabelWidget : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
 
-    protected:
-        void mouseReleaseEvent(QMouseEvent* event) override
-        {
-            // A click is a release of the left button over the label.
-            if (clicked && event->button() == Qt::LeftButton
-                && rect().contains(event->position().toPoint())
-                && Application::instance().acceptsInput())
-                clicked();
-            QLabel::mouseReleaseEvent(event);
-        }
-    };
-
-    LabelWidget* makeWidget(Form& owner, const LabelDesign& design)
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
     {
-        auto* label = new LabelWidget(owner.widget());
-        QPalette palette = label->palette();
-        if (design.fore)
-            palette.setColor(QPalette::WindowText, toQColor(*design.fore));
-        if (design.back) {
-            palette.setColor(QPalette::Window, toQColor(*design.back));
-            label->setAutoFillBackground(true);
-        }
-        label->setPalette(palette);
-        if (design.font)
-            label->setFont(toQFont(*design.font));
-        const Qt::Alignment horizontal
-            = design.alignment == Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
-        label->setAlignment(horizontal | Qt::AlignTop);
-        label->setWordWrap(design.wordWrap);
-        label->setTextFormat(Qt::PlainText);
-        label->setText(toQString(design.caption));
-        return label;
+        // A click is a release of the left button over the label.
+        if (clicked && event->button() == Qt::LeftButton
+            && rect().contains(event->position().toPoint())
+            && Application::instance().acceptsInput())
+            clicked();
+        QLabel::mouseReleaseEvent(event);
     }
+};
+
+LabelWidget* makeWidget(Form& owner, const LabelDesign& design)
+{
+    auto* label = new LabelWidget(owner.widget());
+    QPalette palette = label->palette();
+    if (design.fore)
+        palette.setColor(QPalette::WindowText, toQColor(*design.fore));
+    if (design.back) {
+        palette.setColor(QPalette::Window, toQColor(*design.back));
+        label->setAutoFillBackground(true);
+    }
+    label->setPalette(palette);
+    if (design.font)
+        label->setFont(toQFont(*design.font));
+    const Qt::Alignment horizontal
+        = design.alignment == Alignment::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
+    label->setAlignment(horizontal | Qt::AlignTop);
+    label->setWordWrap(design.wordWrap);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(toQString(design.caption));
+    return label;
+}
 
 } // namespace
 

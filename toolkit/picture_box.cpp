@@ -11,29 +11,29 @@ namespace toolkit {
 
 namespace {
 
-    class PictureBoxWidget : public QFrame {
-    public:
-        PictureBoxWidget(QWidget* parent, const std::string& picture)
-            : QFrame(parent)
-            , pixmap(toQString(picture))
-        {
-            setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            setLineWidth(2);
-            setFocusPolicy(Qt::StrongFocus);
-        }
+class PictureBoxWidget : public QFrame {
+public:
+    PictureBoxWidget(QWidget* parent, const std::string& picture)
+        : QFrame(parent)
+        , pixmap(toQString(picture))
+    {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setLineWidth(2);
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
-    protected:
-        void paintEvent(QPaintEvent* event) override
-        {
-            QFrame::paintEvent(event);
-            QPainter painter(this);
-            painter.setClipRect(contentsRect());
-            painter.drawPixmap(contentsRect().topLeft(), pixmap);
-        }
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        QPainter painter(this);
+        painter.setClipRect(contentsRect());
+        painter.drawPixmap(contentsRect().topLeft(), pixmap);
+    }
 
-    private:
-        QPixmap pixmap;
-    };
+private:
+    QPixmap pixmap;
+};
 
 } // namespace
 
