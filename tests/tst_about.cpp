@@ -1,0 +1,239 @@
+#include "fixture.h"
+
+#include "platform/registry_standin.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// The titles of the windows on screen, sorted; a second About window would show up twice.
+QStringList shownWindows()
+{
+    QStringList titles;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            titles << window->windowTitle();
+    }
+    titles.sort();
+    return titles;
+}
+
+} // namespace
+
+// The About window and the pause it makes of the game's two timers.
+class TestAbout : public QObject {
+    Q_OBJECT
+
+    std::optional<GameFixture> fixture;
+
+    void clickBanner() { QTest::mouseClick(fixture->game()->Label5.widget(), Qt::LeftButton); }
+
+    void typeInto(QWidget* window, Qt::Key key)
+    {
+        window->activateWindow();
+        QTRY_VERIFY(window->isActiveWindow());
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        QCOMPARE(target->window(), window);
+        QTest::keyClick(target, key);
+    }
+
+    void checkIntervals(int expected)
+    {
+        Form1* game = fixture->game();
+        QVERIFY(game);
+        QCOMPARE(game->Timer1.Interval(), expected);
+        QCOMPARE(game->Timer2.Interval(), expected);
+        QCOMPARE(game->Timer1.isRunning(), expected != 0);
+        QCOMPARE(game->Timer2.isRunning(), expected != 0);
+    }
+
+private slots:
+    void init()
+    {
+        // Should a key reach "System Info..." by mistake, it finds nothing and says so.
+        platform::RegistryStandin::instance().clear();
+        fixture.emplace();
+    }
+
+    void cleanup()
+    {
+        fixture.reset();
+        platform::RegistryStandin::instance().restoreDefaults();
+    }
+
+    void pause_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("interval");
+
+        QTest::newRow("1 banner opens and pauses") << QStringList { "banner" } << true << 0;
+        QTest::newRow("2 OK resumes and closes") << QStringList { "banner", "ok" } << false << 1;
+        QTest::newRow("3 close box closes, still paused")
+            << QStringList { "banner", "close" } << false << 0;
+        QTest::newRow("4 banner again while open")
+            << QStringList { "banner", "banner" } << true << 0;
+        QTest::newRow("5 banner after the close box opens a new one")
+            << QStringList { "banner", "close", "banner" } << true << 0;
+        QTest::newRow("5 then OK resumes")
+            << QStringList { "banner", "close", "banner", "ok" } << false << 1;
+    }
+
+    void pause()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, open);
+        QFETCH(int, interval);
+
+        for (const QString& step : steps) {
+            const QPointer<QWidget> before
+                = fixture->about() ? fixture->about()->widget() : nullptr;
+            if (step == "banner") {
+                clickBanner();
+            } else if (step == "ok") {
+                fixture->about()->cmdOK.click();
+            } else {
+                QCOMPARE(step, "close");
+                fixture->about()->widget()->close();
+            }
+            GameFixture::settle();
+
+            if (step == "banner") {
+                QVERIFY(fixture->about());
+                // Only a window that was closed is made again, and its Load sets the caption.
+                if (before)
+                    QCOMPARE(fixture->about()->widget(), before.data());
+                QCOMPARE(fixture->about()->Caption(), "About Tavrel");
+            } else {
+                QVERIFY(!fixture->about());
+                QVERIFY(before.isNull());
+            }
+        }
+
+        const QStringList windows
+            = open ? QStringList { "About Tavrel", "game" } : QStringList { "game" };
+        QCOMPARE(shownWindows(), windows);
+        checkIntervals(interval);
+        QVERIFY(!fixture->application().ended());
+    }
+
+    void opensWithFocusOnOK()
+    {
+        clickBanner();
+        QVERIFY(fixture->about());
+        QCOMPARE(fixture->about()->Caption(), "About Tavrel");
+        QTRY_COMPARE(QApplication::activeWindow(), fixture->about()->widget());
+        QCOMPARE(QApplication::focusWidget(), fixture->about()->cmdOK.widget());
+    }
+
+    void keysWorkWhilePaused()
+    {
+        clickBanner();
+        Form1& game = *fixture->game();
+        QWidget* window = game.widget();
+
+        typeInto(window, Qt::Key_6);
+        QCOMPARE(game.Image1.Left(), 1900.f);
+        typeInto(window, Qt::Key_2);
+        QCOMPARE(game.Image1.Top(), 1900.f);
+        typeInto(window, Qt::Key_8);
+        QCOMPARE(game.Image1.Top(), 1800.f);
+
+        // Back in the row of the two square enemies, both ahead of the ship.
+        typeInto(window, Qt::Key_5);
+        QVERIFY(!game.Image3(0).Visible());
+        QVERIFY(!game.Image3(1).Visible());
+        QCOMPARE(game.Label2.Caption(), "2");
+        checkIntervals(0);
+
+        typeInto(window, Qt::Key_Escape);
+        QVERIFY(fixture->quit());
+        checkIntervals(0);
+    }
+
+    void keysClickOK_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("tabFirst");
+
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Return") << int(Qt::Key_Return) << false;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << false;
+        QTest::newRow("Escape with the focus on System Info") << int(Qt::Key_Escape) << true;
+    }
+
+    void keysClickOK()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, tabFirst);
+
+        clickBanner();
+        frmAbout& about = *fixture->about();
+        QTRY_COMPARE(QApplication::focusWidget(), about.cmdOK.widget());
+        if (tabFirst) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), about.cmdSysInfo.widget());
+        }
+
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+        GameFixture::settle();
+
+        QVERIFY(!fixture->about());
+        checkIntervals(1);
+        QVERIFY(fixture->messages.empty());
+    }
+
+    void newGameRunsWhileAboutOpen()
+    {
+        clickBanner();
+        const QPointer<QWidget> about = fixture->about()->widget();
+        fixture->game()->widget()->close();
+        GameFixture::settle();
+        QCOMPARE(shownWindows(), (QStringList { "About Tavrel", "Quit" }));
+
+        fixture->quit()->Command2.click();
+        GameFixture::settle();
+        checkIntervals(1);
+        QVERIFY(fixture->about());
+        QCOMPARE(fixture->about()->widget(), about.data());
+
+        fixture->game()->Label2.setCaption("4");
+        fixture->about()->cmdOK.click();
+        GameFixture::settle();
+
+        checkIntervals(1);
+        QCOMPARE(fixture->game()->Label2.Caption(), "4");
+        QCOMPARE(shownWindows(), (QStringList { "Quit", "game" }));
+        QVERIFY(!fixture->application().ended());
+    }
+
+    void aboutOutlivesTheGame()
+    {
+        clickBanner();
+        fixture->game()->widget()->close();
+        GameFixture::settle();
+        fixture->quit()->widget()->close();
+        GameFixture::settle();
+
+        QCOMPARE(shownWindows(), QStringList { "About Tavrel" });
+        QVERIFY(!fixture->application().ended());
+
+        // OK finds no game to resume and makes none, hidden or shown: the last window goes.
+        fixture->about()->cmdOK.click();
+        GameFixture::settle();
+
+        QVERIFY(!fixture->game());
+        QVERIFY(!fixture->about());
+        QVERIFY(fixture->application().openForms().empty());
+        QVERIFY(fixture->application().ended());
+        QCOMPARE(shownWindows(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"
