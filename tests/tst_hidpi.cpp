@@ -200,8 +200,11 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    // Read once when the application starts, so it must be set before.
+    // Read once when the application starts, so it must be set before; a screen factor from the
+    // caller's desktop would multiply with it.
     qputenv("QT_SCALE_FACTOR", QByteArray::number(Scale));
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
     QApplication app(argc, argv);
     TestHiDpi test;
     return QTest::qExec(&test, argc, argv);
