@@ -1,0 +1,213 @@
+#include "desktop.h"
+
+#include "poll.h"
+
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+constexpr int ToolTimeout = 10000;
+
+// A child that outlives a killed test would keep its display, or a game, running.
+void dieWithParent() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+
+int field(const QByteArray& info, const char* name)
+{
+    const QRegularExpression line(QString("%1:\\s*(-?\\d+)").arg(QRegularExpression::escape(name)));
+    const auto match = line.match(QString::fromLatin1(info));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+void finish(std::unique_ptr<QProcess>& process)
+{
+    if (!process)
+        return;
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+    process.reset();
+}
+
+} // namespace
+
+Desktop::Desktop() = default;
+
+Desktop::~Desktop() { stop(); }
+
+bool Desktop::start(QString& error)
+{
+    if (!runtimeDir.isValid()) {
+        error = "no temporary folder";
+        return false;
+    }
+    // -displayfd 1: the server takes a free display and writes its number to standard output.
+    server = std::make_unique<QProcess>();
+    server->setProcessChannelMode(QProcess::SeparateChannels);
+    server->setStandardErrorFile(QProcess::nullDevice());
+    server->setChildProcessModifier(dieWithParent);
+    server->start("Xvfb",
+        { "-displayfd", "1", "-screen", "0", "1024x768x24", "-dpi", "96", "-nolisten", "tcp" });
+    if (!server->waitForStarted(ToolTimeout)) {
+        error = "Xvfb does not start (scripts/setup --test installs it): " + server->errorString();
+        return false;
+    }
+    QByteArray number;
+    const bool announced = pollFor(ToolTimeout, [&] {
+        number += server->readAllStandardOutput();
+        return number.contains('\n') || server->state() == QProcess::NotRunning;
+    });
+    if (!announced || !number.contains('\n')) {
+        error = "Xvfb gave no display number";
+        return false;
+    }
+    display = ":" + QString::fromLatin1(number).trimmed();
+
+    windowManager = std::make_unique<QProcess>();
+    windowManager->setStandardOutputFile(QProcess::nullDevice());
+    windowManager->setStandardErrorFile(QProcess::nullDevice());
+    launch(*windowManager, "openbox", { "--sm-disable" });
+    if (!windowManager->waitForStarted(ToolTimeout)) {
+        error = "openbox does not start: " + windowManager->errorString();
+        return false;
+    }
+    // wmctrl answers once a window manager has announced itself on the display.
+    const bool managed = pollFor(ToolTimeout, [this] {
+        bool ok = false;
+        run("wmctrl", { "-m" }, &ok);
+        return ok;
+    });
+    if (!managed)
+        error = "openbox did not take over the display";
+    return managed;
+}
+
+void Desktop::stop()
+{
+    finish(windowManager);
+    finish(server);
+}
+
+QProcessEnvironment Desktop::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The caller's own desktop, theme and Qt settings would change what the game looks like.
+    for (const QString& name : env.keys()) {
+        if (name.startsWith("QT_") || name.startsWith("XDG_") || name.startsWith("KDE_")
+            || name.startsWith("GNOME_") || name == "DESKTOP_SESSION" || name == "WAYLAND_DISPLAY"
+            || name == "XAUTHORITY")
+            env.remove(name);
+    }
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_RUNTIME_DIR", runtimeDir.path());
+    env.insert("XDG_CONFIG_HOME", runtimeDir.filePath("config"));
+    env.insert("XDG_CACHE_HOME", runtimeDir.filePath("cache"));
+    return env;
+}
+
+void Desktop::launch(QProcess& process, const QString& program, const QStringList& arguments) const
+{
+    process.setProcessEnvironment(environment());
+    process.setChildProcessModifier(dieWithParent);
+    process.start(program, arguments);
+}
+
+QByteArray Desktop::run(const QString& tool, const QStringList& arguments, bool* ok) const
+{
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    launch(process, tool, arguments);
+    const bool finished = process.waitForFinished(ToolTimeout);
+    if (!finished)
+        process.kill();
+    if (ok)
+        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.readAllStandardOutput();
+}
+
+QList<quint64> Desktop::windows(qint64 pid, const QString& title) const
+{
+    // xdotool matches names as case-blind patterns: the titles are compared here instead.
+    QList<quint64> found;
+    const QByteArray ids
+        = run("xdotool", { "search", "--onlyvisible", "--pid", QString::number(pid) });
+    for (const QByteArray& id : ids.split('\n')) {
+        const quint64 window = id.trimmed().toULongLong();
+        if (window != 0 && this->title(window) == title)
+            found.append(window);
+    }
+    return found;
+}
+
+QString Desktop::title(quint64 window) const
+{
+    QString name = QString::fromUtf8(run("xdotool", { "getwindowname", QString::number(window) }));
+    if (name.endsWith('\n'))
+        name.chop(1);
+    return name;
+}
+
+QRect Desktop::clientArea(quint64 window) const
+{
+    const QByteArray info = run("xwininfo", { "-id", QString::number(window) });
+    return QRect(field(info, "Absolute upper-left X"), field(info, "Absolute upper-left Y"),
+        field(info, "Width"), field(info, "Height"));
+}
+
+quint64 Desktop::activeWindow() const
+{
+    return run("xdotool", { "getactivewindow" }).trimmed().toULongLong();
+}
+
+bool Desktop::activate(quint64 window) const
+{
+    if (activeWindow() == window)
+        return true;
+    run("xdotool", { "windowactivate", QString::number(window) });
+    return pollFor(3000, [&] { return activeWindow() == window; });
+}
+
+void Desktop::type(const QStringList& keys) const
+{
+    run("xdotool", QStringList { "key", "--delay", "15" } + keys);
+}
+
+void Desktop::click(QPoint onScreen) const
+{
+    run("xdotool",
+        { "mousemove", QString::number(onScreen.x()), QString::number(onScreen.y()), "click",
+            "1" });
+}
+
+void Desktop::close(quint64 window) const
+{
+    run("wmctrl", { "-i", "-c", QString::number(window) });
+}
+
+bool Desktop::move(quint64 window, QPoint onScreen) const
+{
+    run("xdotool",
+        { "windowmove", QString::number(window), QString::number(onScreen.x()),
+            QString::number(onScreen.y()) });
+    // The window manager may keep the frame, not the client area, at the place asked for.
+    return pollFor(
+        3000, [&] { return (clientArea(window).topLeft() - onScreen).manhattanLength() < 80; });
+}
+
+QImage Desktop::screenshot() const
+{
+    bool ok = false;
+    const QByteArray ppm
+        = run("import", { "-silent", "-window", "root", "-depth", "8", "ppm:-" }, &ok);
+    QImage image;
+    if (ok)
+        image.loadFromData(ppm, "PPM");
+    return image.convertToFormat(QImage::Format_RGB32);
+}
