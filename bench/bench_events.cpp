@@ -1,0 +1,280 @@
+#include "dialogs/form2.h"
+#include "dialogs/frmabout.h"
+#include "game/form1.h"
+#include "toolkit/application.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+// The game's events on real widgets, on whichever Qt platform is set (offscreen when none is).
+// Key presses are timed one by one and report their median and 99th percentile; ticks are too
+// short for a clock read around each, so they are timed in bulk.
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A program as the game starts it, but with ticks held, so that only the benchmark drives them,
+// and message boxes answered at once.
+class Game {
+public:
+    Game()
+        : app("Tavrel",
+            { toolkit::describe<Form1>("Form1"), toolkit::describe<Form2>("Form2"),
+                toolkit::describe<frmAbout>("frmAbout") })
+    {
+        app.holdTicks(true);
+        app.setMessageBoxPresenter([](const std::string&, const std::string&) {});
+        app.showStartupForm();
+        QCoreApplication::processEvents();
+    }
+
+    Form1& form() { return *static_cast<Form1*>(app.find("Form1")); }
+    // Where the player's keys go: the game window's focused control.
+    QWidget* focused()
+    {
+        QWidget* window = form().widget();
+        return window->focusWidget() ? window->focusWidget() : window;
+    }
+
+    // Puts the two squares of the ship's row back, visible and drawn, for the next shot to hit.
+    void rearm(int hits)
+    {
+        if (hits == 0)
+            return;
+        form().Image3(0).setVisible(true);
+        form().Image3(1).setVisible(true);
+        form().syncWidgets();
+        QCoreApplication::processEvents();
+    }
+
+    bool fired() const
+    {
+        auto* game = static_cast<Form1*>(app.find("Form1"));
+        return game->Shape1.Left() == game->Image1.Left() + 100850 && !game->Shape1.Visible();
+    }
+
+private:
+    toolkit::Application app;
+};
+
+// Times each event alone; the set-up between events is left out.
+template <class Setup, class Event>
+void perEvent(benchmark::State& state, Setup&& setup, Event&& event)
+{
+    std::vector<double> seconds;
+    seconds.reserve(1 << 16);
+    for (auto _ : state) {
+        setup();
+        const auto start = Clock::now();
+        event();
+        const auto stop = Clock::now();
+        const double taken = std::chrono::duration<double>(stop - start).count();
+        state.SetIterationTime(taken);
+        seconds.push_back(taken);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const auto at = [&](double p) {
+        return 1e6 * seconds[static_cast<std::size_t>(p * double(seconds.size() - 1))];
+    };
+    state.counters["median_us"] = at(0.5);
+    state.counters["p99_us"] = at(0.99);
+}
+
+void sendKey(QWidget* target, Qt::Key key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// Range 0: how many enemies the shot hits (0: an empty row, 2: both squares of the start row).
+
+void BM_Key5_Handler(benchmark::State& state)
+{
+    Game game;
+    const int hits = int(state.range(0));
+    perEvent(
+        state, [&] { game.rearm(hits); },
+        [&] {
+            std::int16_t key = '5';
+            game.form().Form_KeyPress(key);
+        });
+    if (!game.fired())
+        state.SkipWithError("no shot");
+}
+BENCHMARK(BM_Key5_Handler)->Arg(0)->Arg(2)->UseManualTime();
+
+void BM_Key5_HandlerAndSync(benchmark::State& state)
+{
+    Game game;
+    const int hits = int(state.range(0));
+    perEvent(
+        state, [&] { game.rearm(hits); },
+        [&] {
+            std::int16_t key = '5';
+            game.form().Form_KeyPress(key);
+            game.form().syncWidgets();
+        });
+    if (!game.fired())
+        state.SkipWithError("no shot");
+}
+BENCHMARK(BM_Key5_HandlerAndSync)->Arg(0)->Arg(2)->UseManualTime();
+
+// A key event sent to the focused control, through the window's key preview.
+void BM_Key5_SendEventAndSync(benchmark::State& state)
+{
+    Game game;
+    const int hits = int(state.range(0));
+    QWidget* target = game.focused();
+    perEvent(
+        state, [&] { game.rearm(hits); },
+        [&] {
+            sendKey(target, Qt::Key_5, QStringLiteral("5"));
+            game.form().syncWidgets();
+        });
+    if (!game.fired())
+        state.SkipWithError("no shot");
+}
+BENCHMARK(BM_Key5_SendEventAndSync)->Arg(0)->Arg(2)->UseManualTime();
+
+void BM_Key5_KeyClickAndSync(benchmark::State& state)
+{
+    Game game;
+    const int hits = int(state.range(0));
+    QWidget* target = game.focused();
+    perEvent(
+        state, [&] { game.rearm(hits); },
+        [&] {
+            QTest::keyClick(target, Qt::Key_5);
+            game.form().syncWidgets();
+        });
+    if (!game.fired())
+        state.SkipWithError("no shot");
+}
+BENCHMARK(BM_Key5_KeyClickAndSync)->Arg(0)->Arg(2)->UseManualTime();
+
+// The whole turn of the event loop that follows: the deferred sync and the repaint it causes.
+void BM_Key5_KeyClickAndPaint(benchmark::State& state)
+{
+    Game game;
+    const int hits = int(state.range(0));
+    QWidget* target = game.focused();
+    perEvent(
+        state, [&] { game.rearm(hits); },
+        [&] {
+            QTest::keyClick(target, Qt::Key_5);
+            QCoreApplication::processEvents();
+        });
+    if (!game.fired())
+        state.SkipWithError("no shot");
+}
+BENCHMARK(BM_Key5_KeyClickAndPaint)->Arg(0)->Arg(2)->UseManualTime();
+
+// A move of the ship, right and back on alternate presses.
+void BM_KeyMove_KeyClickAndSync(benchmark::State& state)
+{
+    Game game;
+    QWidget* target = game.focused();
+    bool right = true;
+    perEvent(
+        state, [] {},
+        [&] {
+            QTest::keyClick(target, right ? Qt::Key_6 : Qt::Key_4);
+            game.form().syncWidgets();
+            right = !right;
+        });
+    const float left = game.form().Image1.Left();
+    if (left != 1800 && left != 1900)
+        state.SkipWithError("the ship left its two places");
+}
+BENCHMARK(BM_KeyMove_KeyClickAndSync)->UseManualTime();
+
+// The handler alone. The enemies drift on without respawn; the work per tick is the same.
+void BM_Timer1Tick(benchmark::State& state)
+{
+    Game game;
+    Form1& form = game.form();
+    for (auto _ : state)
+        form.Timer1_Timer();
+}
+BENCHMARK(BM_Timer1Tick);
+
+void BM_Timer2Tick(benchmark::State& state)
+{
+    Game game;
+    Form1& form = game.form();
+    for (auto _ : state) {
+        form.Timer2_Timer();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Timer2Tick);
+
+// One tick of each timer, as the running game gets them: enemies cross, come back, meet the
+// ship, and the game-over message comes and goes.
+void BM_TickPair(benchmark::State& state)
+{
+    Game game;
+    Form1& form = game.form();
+    for (auto _ : state) {
+        form.Timer1_Timer();
+        form.Timer2_Timer();
+    }
+}
+BENCHMARK(BM_TickPair);
+
+void BM_TickPairAndSync(benchmark::State& state)
+{
+    Game game;
+    Form1& form = game.form();
+    for (auto _ : state) {
+        form.Timer1_Timer();
+        form.Timer2_Timer();
+        form.syncWidgets();
+    }
+}
+BENCHMARK(BM_TickPairAndSync);
+
+// A frame of the running game: both ticks, then the turn of the event loop that syncs and paints.
+void BM_TickPairAndPaint(benchmark::State& state)
+{
+    Game game;
+    Form1& form = game.form();
+    for (auto _ : state) {
+        form.Timer1_Timer();
+        form.Timer2_Timer();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_TickPairAndPaint);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform says so at every window shown; it would bury the table.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+        if (!message.contains(QLatin1String("does not support raise()")))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication qtApp(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
