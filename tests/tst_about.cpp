@@ -78,6 +78,8 @@ private slots:
             << QStringList { "banner", "close" } << false << 0;
         QTest::newRow("4 banner again while open")
             << QStringList { "banner", "banner" } << true << 0;
+        QTest::newRow("4 banner brings it forward from behind the game")
+            << QStringList { "banner", "game", "banner" } << true << 0;
         QTest::newRow("5 banner after the close box opens a new one")
             << QStringList { "banner", "close", "banner" } << true << 0;
         QTest::newRow("5 then OK resumes")
@@ -95,6 +97,11 @@ private slots:
                 = fixture->about() ? fixture->about()->widget() : nullptr;
             if (step == "banner") {
                 clickBanner();
+            } else if (step == "game") {
+                QWidget* game = fixture->game()->widget();
+                game->activateWindow();
+                QTRY_VERIFY(game->isActiveWindow());
+                continue;
             } else if (step == "ok") {
                 fixture->about()->cmdOK.click();
             } else {
@@ -109,6 +116,7 @@ private slots:
                 if (before)
                     QCOMPARE(fixture->about()->widget(), before.data());
                 QCOMPARE(fixture->about()->Caption(), "About Tavrel");
+                QTRY_COMPARE(QApplication::activeWindow(), fixture->about()->widget());
             } else {
                 QVERIFY(!fixture->about());
                 QVERIFY(before.isNull());

@@ -46,6 +46,17 @@ protected:
     }
 };
 
+// The game window as designed, counting the runs of its Unload handler.
+class CountedGame : public Form1 {
+public:
+    static inline int unloads = 0;
+    void Form_Unload(std::int16_t& Cancel) override
+    {
+        ++unloads;
+        Form1::Form_Unload(Cancel);
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Situation)
@@ -279,38 +290,54 @@ private slots:
     {
         QFETCH(bool, gameOpen);
 
-        if (gameOpen) {
-            fixture->game()->Label2.setCaption("5");
-            typeInto(fixture->game()->widget(), Qt::Key_Escape);
-        } else {
-            closeGame();
-        }
+        // The same program as the fixture's, with a game window that counts its Unload runs.
+        fixture.reset();
+        CountedGame::unloads = 0;
+        toolkit::Application app("Tavrel",
+            { toolkit::describe<CountedGame>("Form1"), toolkit::describe<Form2>("Form2"),
+                toolkit::describe<frmAbout>("frmAbout") });
+        app.holdTicks(true);
+        int messages = 0;
+        app.setMessageBoxPresenter(
+            [&messages](const std::string&, const std::string&) { ++messages; });
+        auto& game = static_cast<Form1&>(app.showStartupForm());
+        game.Label2.setCaption("5");
+        if (gameOpen)
+            typeInto(game.widget(), Qt::Key_Escape);
+        else
+            game.widget()->close();
         GameFixture::settle();
-        QVERIFY(fixture->quit());
+        auto* quit = static_cast<Form2*>(app.find("Form2"));
+        QVERIFY(quit);
+        const int unloads = gameOpen ? 0 : 1;
+        QCOMPARE(CountedGame::unloads, unloads);
 
         ShowSpy spy;
-        fixture->quit()->Command1.click();
+        quit->Command1.click();
         GameFixture::settle();
 
-        QVERIFY(fixture->application().ended());
+        QVERIFY(app.ended());
+        QCOMPARE(CountedGame::unloads, unloads);
         QCOMPARE(spy.shown, 0);
         QCOMPARE(shownWindows(), QStringList());
-        QVERIFY(fixture->messages.empty());
-        // Ending unloads nothing: the game window is still there as it was, its timers stopped.
-        QCOMPARE(fixture->game() != nullptr, gameOpen);
-        if (Form1* game = fixture->game()) {
-            QCOMPARE(game->Label2.Caption(), "5");
-            QVERIFY(!game->Timer1.isRunning());
-            QVERIFY(!game->Timer2.isRunning());
+        QCOMPARE(messages, 0);
+        // Ending destroys nothing: the game window is still there as it was, its timers stopped.
+        QCOMPARE(app.find("Form1") != nullptr, gameOpen);
+        if (gameOpen) {
+            QCOMPARE(game.Label2.Caption(), "5");
+            QVERIFY(!game.Timer1.isRunning());
+            QVERIFY(!game.Timer2.isRunning());
             // Nothing runs after the end, not even a close of the game window.
-            game->widget()->close();
+            game.widget()->close();
             GameFixture::settle();
-            QVERIFY(fixture->game());
+            QCOMPARE(CountedGame::unloads, 0);
+            QVERIFY(app.find("Form1"));
         }
-        fixture->quit()->Command2.click();
+        if (auto* stillThere = static_cast<Form2*>(app.find("Form2")))
+            stillThere->Command2.click();
         GameFixture::settle();
         QCOMPARE(spy.shown, 0);
-        QCOMPARE(fixture->game() != nullptr, gameOpen);
+        QCOMPARE(app.find("Form1") != nullptr, gameOpen);
     }
 
     void spaceAfterEscapeClicksYes()

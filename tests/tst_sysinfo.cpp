@@ -136,6 +136,9 @@ private slots:
         QTest::newRow("path started, folder never read")
             << std::optional(text("$DIR/first/run")) << std::optional(second)
             << QStringList { "$DIR/first/run" } << false;
+        QTest::newRow("path started, folder with no data never read")
+            << std::optional(text("$DIR/first/run")) << std::optional(noData())
+            << QStringList { "$DIR/first/run" } << false;
         QTest::newRow("path with no program there, folder never read")
             << std::optional(text("$DIR/first/missing")) << std::optional(second) << QStringList()
             << true;
