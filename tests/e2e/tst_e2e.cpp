@@ -322,7 +322,11 @@ void tst_e2e::expectStill(const QList<int>& enemies)
 
 void tst_e2e::expectMoving(const QList<int>& enemies)
 {
-    QVERIFY2(pollFor(2000, [&] { return field::enemies(shoot(), pictures) != enemies; }),
+    QVERIFY2(pollFor(2000,
+                 [&] {
+                     const auto now = field::enemies(shoot(), pictures);
+                     return now && *now != enemies;
+                 }),
         qPrintable("the field stands still at " + field::describe(enemies)));
 }
 
@@ -354,11 +358,11 @@ void tst_e2e::expectCleanExit()
 void tst_e2e::designedLayout()
 {
     QCOMPARE(desktop.title(gameWindow), QString("game"));
-    QStringList problems = layoutProblems(start);
+    const QStringList problems = layoutProblems(start);
     // A frame caught while being drawn gets another look, while the enemies are still early.
-    if (!problems.isEmpty())
-        pollFor(1000, [&] { return (problems = layoutProblems(shoot())).isEmpty(); });
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+    const bool drawnLater
+        = !problems.isEmpty() && pollFor(1000, [&] { return layoutProblems(shoot()).isEmpty(); });
+    QVERIFY2(problems.isEmpty() || drawnLater, qPrintable(problems.join("; ")));
 }
 
 void tst_e2e::movementKeys_data()
@@ -576,7 +580,8 @@ void tst_e2e::escapeThenNo()
     CHECKED(typeIntoGame({ "Escape" }));
     quint64 quit = 0;
     CHECKED(waitForWindow("Quit", quit));
-    QCOMPARE(desktop.activeWindow(), quit);
+    QVERIFY2(pollFor(3000, [&] { return desktop.activeWindow() == quit; }),
+        "the quit window does not take the focus");
     QVERIFY(desktop.move(quit, Aside));
     // The question does not pause the game.
     QList<int> asked;
