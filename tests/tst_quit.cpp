@@ -239,6 +239,8 @@ private slots:
         old.moveIndex2 = 4;
 
         closeGame();
+        if (QTest::currentTestFailed())
+            return;
         fixture->quit()->Command2.click();
         GameFixture::settle();
 
@@ -382,6 +384,8 @@ private slots:
 
         // After closing, so that "No" shows in a new game window.
         closeGame();
+        if (QTest::currentTestFailed())
+            return;
         typeInto(fixture->quit()->widget(), key, Qt::AltModifier);
 
         // An access key presses the button down for a moment; the click follows on release.
