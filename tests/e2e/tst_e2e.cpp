@@ -26,7 +26,7 @@ constexpr QSize ClientSize { 524, 431 };
 constexpr QPoint ShipStart { 120, 120 };
 constexpr int SquareRow = 120; // the squares' row, Top 1800, where the ship starts
 constexpr int LineY = 344; // Line1 at 5160, two pixels wide
-const QRect Field { 0, 0, 524, 343 };
+const QRect PlayField { 0, 0, 524, 343 };
 const QRect ScoreArea { 152, 360, 88, 33 }; // Label2, with room to grow up to the lives icon
 const QRect LivesArea { 328, 360, 120, 33 }; // Label3, with room for a minus sign
 constexpr QPoint Banner { 264, 412 };
@@ -106,7 +106,7 @@ private:
     // Watches the field long enough for running enemies to move many steps.
     void expectStill(const QList<int>& enemies);
     void expectMoving(const QList<int>& enemies);
-    void pauseThroughBanner(quint64& about);
+    void openAbout(quint64& about);
     void answer(quint64 window, const QString& how, QPoint button);
     void expectCleanExit();
     QString gameState() const;
@@ -201,7 +201,7 @@ QStringList tst_e2e::layoutProblems(const QImage& shot) const
         if (pixel(shot, x, LineY - 2) != Background || pixel(shot, x, LineY + 1) != Background)
             problems << QString("the line is thicker than two pixels at x %1").arg(x);
     }
-    if (field::count(shot, Field, Orange) > 0)
+    if (field::count(shot, PlayField, Orange) > 0)
         problems << "the shot shows before any key";
 
     // The counters are auto-sized: their boxes take the size of their texts in the font at hand.
@@ -287,7 +287,7 @@ void tst_e2e::expectShipAt(QPoint place)
     // An enemy passing over the ship hides part of it for a moment.
     if (pollFor(3000, [&] { return field::shows(shoot(), place, pictures.ship); }))
         return;
-    const QRect magenta = field::boundsOf(last, Field, qRgb(255, 0, 255));
+    const QRect magenta = field::boundsOf(last, PlayField, qRgb(255, 0, 255));
     QFAIL(qPrintable(QString("the ship is not at %1,%2; magenta spans %3,%4 to %5,%6")
                          .arg(place.x())
                          .arg(place.y())
@@ -330,7 +330,7 @@ void tst_e2e::expectMoving(const QList<int>& enemies)
         qPrintable("the field stands still at " + field::describe(enemies)));
 }
 
-void tst_e2e::pauseThroughBanner(quint64& about)
+void tst_e2e::openAbout(quint64& about)
 {
     desktop.click(client.topLeft() + Banner);
     CHECKED(waitForWindow("About Tavrel", about));
@@ -532,7 +532,7 @@ void tst_e2e::pauseThroughBanner()
     CHECKED(typeIntoGame({ "8" }));
     CHECKED(expectShipAt(shipPlace(1800, 1700)));
     quint64 about = 0;
-    CHECKED(pauseThroughBanner(about));
+    CHECKED(openAbout(about));
     QList<int> paused;
     CHECKED(currentEnemies(paused));
     CHECKED(expectStill(paused));
@@ -547,7 +547,7 @@ void tst_e2e::aboutCloseBoxKeepsPause()
     CHECKED(typeIntoGame({ "8" }));
     CHECKED(expectShipAt(shipPlace(1800, 1700)));
     quint64 about = 0;
-    CHECKED(pauseThroughBanner(about));
+    CHECKED(openAbout(about));
     QList<int> paused;
     CHECKED(currentEnemies(paused));
 
@@ -556,7 +556,7 @@ void tst_e2e::aboutCloseBoxKeepsPause()
     CHECKED(expectStill(paused));
 
     // Only the banner again and then OK resume the game.
-    CHECKED(pauseThroughBanner(about));
+    CHECKED(openAbout(about));
     CHECKED(expectStill(paused));
     CHECKED(answer(about, "Return", AboutOk));
     CHECKED(waitForNoWindow("About Tavrel"));
