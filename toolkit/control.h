@@ -40,7 +40,6 @@ protected:
     // Takes ownership of the widget, which must be a child of the form's window.
     Control(Form& owner, std::string name, QWidget* widget, const Bounds& bounds);
     void changed();
-    Form& form() const { return owner; }
 
 private:
     friend class Form;
