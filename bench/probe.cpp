@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +21,9 @@
 //
 // Starts PROGRAM on the X display of $DISPLAY and waits for a top-level window named TITLE to be
 // mapped. Then, after one second to settle, it reads the program's resident memory and its CPU
-// time over SECONDS, stops it and prints one line of figures. The map is seen as an event on the
-// root window, so no polling interval adds to the start-up time; that needs a display without a
-// window manager, which would reparent the window first.
+// time over SECONDS (at least 4), stops it and prints one line of figures. The map is seen as an
+// event on the root window, so no polling interval adds to the start-up time; that needs a display
+// without a window manager, which would reparent the window first.
 
 namespace {
 
@@ -109,7 +110,7 @@ int main(int argc, char* argv[])
 {
     if (argc < 4)
         fail("usage: probe SECONDS TITLE PROGRAM [ARGUMENTS...]");
-    const double seconds = std::atof(argv[1]);
+    const double seconds = std::max(std::atof(argv[1]), 3.0);
     const std::string title = argv[2];
 
     int screenNumber = 0;
@@ -160,25 +161,39 @@ int main(int argc, char* argv[])
     const auto shown = Clock::now();
     xcb_disconnect(connection);
 
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Two spans of CPU use: the one asked for, from one second after the map, and the first
+    // seconds of play, from half a second to four seconds after the map, before the untouched
+    // game can reach its game-over message (some four seconds of ticks), which stops the play.
+    struct Sample {
+        Clock::time_point at;
+        long long ticks, ns;
+    };
+    const auto sample = [child] {
+        return Sample { Clock::now(), cpuTicks(child), runNanoseconds(child) };
+    };
+    std::this_thread::sleep_until(shown + std::chrono::milliseconds(500));
+    const Sample earlyStart = sample();
+    std::this_thread::sleep_until(shown + std::chrono::seconds(1));
     const long rss = residentKiB(child);
-    const long long ticksBefore = cpuTicks(child);
-    const long long nsBefore = runNanoseconds(child);
-    const auto spanStart = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const long long ticksAfter = cpuTicks(child);
-    const long long nsAfter = runNanoseconds(child);
-    const double span = std::chrono::duration<double>(Clock::now() - spanStart).count();
-
+    const Sample spanStart = sample();
+    std::this_thread::sleep_until(shown + std::chrono::seconds(4));
+    const Sample earlyEnd = sample();
+    std::this_thread::sleep_until(spanStart.at + std::chrono::duration<double>(seconds));
+    const Sample spanEnd = sample();
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
 
     const double startupMs = std::chrono::duration<double, std::milli>(shown - started).count();
-    const double cpuMs = 1000.0 * double(ticksAfter - ticksBefore) / double(sysconf(_SC_CLK_TCK));
-    const double runMs = double(nsAfter - nsBefore) / 1e6;
-    std::printf("startup_ms=%.1f rss_kib=%ld cpu_ms=%.0f cpu_percent=%.2f run_ms=%.1f "
-                "run_percent=%.2f\n",
-        startupMs, rss, cpuMs, 100.0 * cpuMs / (1000.0 * span), runMs,
-        100.0 * runMs / (1000.0 * span));
+    const auto percent = [](const Sample& from, const Sample& to, bool scheduler) {
+        const double span = std::chrono::duration<double>(to.at - from.at).count();
+        const double used = scheduler
+            ? double(to.ns - from.ns) / 1e9
+            : double(to.ticks - from.ticks) / double(sysconf(_SC_CLK_TCK));
+        return 100.0 * used / span;
+    };
+    std::printf("startup_ms=%.1f rss_kib=%ld cpu_percent=%.2f run_percent=%.2f "
+                "play_cpu_percent=%.2f play_run_percent=%.2f\n",
+        startupMs, rss, percent(spanStart, spanEnd, false), percent(spanStart, spanEnd, true),
+        percent(earlyStart, earlyEnd, false), percent(earlyStart, earlyEnd, true));
     return 0;
 }
