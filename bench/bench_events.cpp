@@ -221,6 +221,42 @@ void BM_Timer2Tick(benchmark::State& state)
 }
 BENCHMARK(BM_Timer2Tick);
 
+// A tick with the widget sync that follows it, timed alone; the other timer's tick between two
+// of them keeps the game in its running cadence (respawns, contacts, game over).
+void BM_Timer1TickAndSync(benchmark::State& state)
+{
+    Game game;
+    Form1& form = game.form();
+    perEvent(
+        state,
+        [&] {
+            form.Timer2_Timer();
+            form.syncWidgets();
+        },
+        [&] {
+            form.Timer1_Timer();
+            form.syncWidgets();
+        });
+}
+BENCHMARK(BM_Timer1TickAndSync)->UseManualTime();
+
+void BM_Timer2TickAndSync(benchmark::State& state)
+{
+    Game game;
+    Form1& form = game.form();
+    perEvent(
+        state,
+        [&] {
+            form.Timer1_Timer();
+            form.syncWidgets();
+        },
+        [&] {
+            form.Timer2_Timer();
+            form.syncWidgets();
+        });
+}
+BENCHMARK(BM_Timer2TickAndSync)->UseManualTime();
+
 // One tick of each timer, as the running game gets them: enemies cross, come back, meet the
 // ship, and the game-over message comes and goes.
 void BM_TickPair(benchmark::State& state)
