@@ -4,9 +4,11 @@
 // the stand-in and by tests/win32 under wine against the real registry functions. Each row also
 // records the raw answer of the registry calls, so the stand-in is held to what Windows does.
 
+#include "dialogs/get_key_value.h"
 #include "platform/win32_registry.h"
 
 #include <cctype>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -171,10 +173,7 @@ inline std::string lookupValue(const Row& row)
     }
 }
 
-inline bool storesValue(const Row& row)
-{
-    return row.lookup != Lookup::MissingKey;
-}
+inline bool storesValue(const Row& row) { return row.lookup != Lookup::MissingKey; }
 
 // What the registry calls answer for a row's lookup, the way GetKeyValue makes them.
 struct Answer {
@@ -195,6 +194,24 @@ inline Answer rawAnswer(HKEY root, const Row& row)
         reinterpret_cast<LPBYTE>(buffer.data()), &size);
     RegCloseKey(key);
     return { queried, queried == ERROR_SUCCESS || queried == ERROR_MORE_DATA ? size : 0 };
+}
+
+// What GetKeyValue makes of a row's lookup, starting from KeyVal holding previousText.
+struct Outcome {
+    bool raised = false;
+    bool result = false;
+    std::string keyVal = previousText;
+};
+
+inline Outcome lookUp(HKEY root, const Row& row)
+{
+    Outcome lookup;
+    try {
+        lookup.result = GetKeyValue(root, lookupKey(row), lookupValue(row), lookup.keyVal);
+    } catch (const std::exception&) {
+        lookup.raised = true;
+    }
+    return lookup;
 }
 
 } // namespace registry_cases

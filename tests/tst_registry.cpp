@@ -64,22 +64,13 @@ void TestRegistry::getKeyValue()
     const auto& row = registry_cases::rows()[index];
     seed(row);
 
-    std::string keyVal = registry_cases::previousText;
-    bool raised = false;
-    bool result = false;
-    try {
-        result = GetKeyValue(HKEY_LOCAL_MACHINE, registry_cases::lookupKey(row),
-            registry_cases::lookupValue(row), keyVal);
-    } catch (const std::exception&) {
-        raised = true;
-    }
-
-    QCOMPARE(raised, row.raises);
+    const auto lookup = registry_cases::lookUp(HKEY_LOCAL_MACHINE, row);
+    QCOMPARE(lookup.raised, row.raises);
     QCOMPARE(RegistryStandin::instance().openHandleCount(), std::size_t { 0 });
     if (row.raises)
         return;
-    QCOMPARE(result, row.result);
-    QCOMPARE(keyVal, row.keyVal);
+    QCOMPARE(lookup.result, row.result);
+    QCOMPARE(lookup.keyVal, row.keyVal);
 }
 
 void TestRegistry::rawAnswer()

@@ -50,23 +50,15 @@ std::string shown(const std::string& text)
 
 std::string checkGetKeyValue(const Row& row)
 {
-    std::string keyVal = registry_cases::previousText;
-    bool raised = false;
-    bool result = false;
-    try {
-        result = GetKeyValue(HKEY_LOCAL_MACHINE, registry_cases::lookupKey(row),
-            registry_cases::lookupValue(row), keyVal);
-    } catch (const std::exception&) {
-        raised = true;
-    }
-    if (raised != row.raises)
-        return raised ? "raised a failure" : "raised no failure";
-    if (raised)
+    const auto lookup = registry_cases::lookUp(HKEY_LOCAL_MACHINE, row);
+    if (lookup.raised != row.raises)
+        return lookup.raised ? "raised a failure" : "raised no failure";
+    if (lookup.raised)
         return {};
-    if (result != row.result)
-        return "returned " + std::string(result ? "true" : "false");
-    if (keyVal != row.keyVal)
-        return "KeyVal \"" + shown(keyVal) + "\", expected \"" + shown(row.keyVal) + "\"";
+    if (lookup.result != row.result)
+        return "returned " + std::string(lookup.result ? "true" : "false");
+    if (lookup.keyVal != row.keyVal)
+        return "KeyVal \"" + shown(lookup.keyVal) + "\", expected \"" + shown(row.keyVal) + "\"";
     return {};
 }
 
