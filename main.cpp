@@ -1,11 +1,6 @@
-#include "dialogs/form2.h"
-#include "dialogs/frmabout.h"
-#include "game/form1.h"
-#include "toolkit/application.h"
+#include "program.h"
 
 int main(int argc, char* argv[])
 {
-    using toolkit::describe;
-    return toolkit::Application::exec(argc, argv, "Tavrel",
-        { describe<Form1>("Form1"), describe<Form2>("Form2"), describe<frmAbout>("frmAbout") });
+    return toolkit::Application::exec(argc, argv, program::title, program::windows());
 }

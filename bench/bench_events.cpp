@@ -1,7 +1,4 @@
-#include "dialogs/form2.h"
-#include "dialogs/frmabout.h"
-#include "game/form1.h"
-#include "toolkit/application.h"
+#include "program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,9 +25,7 @@ using Clock = std::chrono::steady_clock;
 class Game {
 public:
     Game()
-        : app("Tavrel",
-            { toolkit::describe<Form1>("Form1"), toolkit::describe<Form2>("Form2"),
-                toolkit::describe<frmAbout>("frmAbout") })
+        : app(program::title, program::windows())
     {
         app.holdTicks(true);
         app.setMessageBoxPresenter([](const std::string&, const std::string&) {});

@@ -1,6 +1,6 @@
 #include "dialogs/frmabout.h"
 
-#include "dialogs/get_key_value.h"
+#include "platform/get_key_value.h"
 #include "platform/ordinary_file.h"
 #include "platform/program_start.h"
 #include "toolkit/application.h"

@@ -55,83 +55,20 @@ RegistryStandin& RegistryStandin::instance()
     return registry;
 }
 
-RegistryStandin::RegistryStandin()
-{
-    fillDefaults();
-}
-
-void RegistryStandin::clear()
-{
-    const std::lock_guard lock(mutex);
-    keys.clear();
-    readOnlyMarks.clear();
-}
+RegistryStandin::RegistryStandin() { restoreDefaults(); }
 
 void RegistryStandin::restoreDefaults()
 {
-    const std::lock_guard lock(mutex);
-    keys.clear();
-    readOnlyMarks.clear();
-    fillDefaults();
-}
-
-void RegistryStandin::fillDefaults()
-{
-    readOnlyMarks.insert({ HKEY_LOCAL_MACHINE, std::string {} });
+    data.keys.clear();
+    data.allowedRights = { { { HKEY_LOCAL_MACHINE, std::string {} }, KEY_READ } };
     for (const char* program : systemInformationPrograms) {
         const std::string path = findOnPath(program);
         if (path.empty())
             continue;
-        makeKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO")
-            .values[fold("PATH")]
+        makeKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO")[fold("PATH")]
             = Value { REG_SZ, path + '\0' };
         return;
     }
-}
-
-void RegistryStandin::createKey(HKEY root, std::string_view keyName)
-{
-    const std::lock_guard lock(mutex);
-    makeKey(root, keyName);
-}
-
-void RegistryStandin::setValue(HKEY root, std::string_view keyName, std::string_view valueName,
-    DWORD type, std::string_view data)
-{
-    const std::lock_guard lock(mutex);
-    makeKey(root, keyName).values[fold(valueName)] = Value { type, std::string(data) };
-}
-
-void RegistryStandin::setString(
-    HKEY root, std::string_view keyName, std::string_view valueName, std::string_view text)
-{
-    std::string data(text);
-    data += '\0';
-    setValue(root, keyName, valueName, REG_SZ, data);
-}
-
-void RegistryStandin::setDword(
-    HKEY root, std::string_view keyName, std::string_view valueName, DWORD number)
-{
-    std::string data;
-    for (int byte = 0; byte < 4; ++byte)
-        data += static_cast<char>((number >> (8 * byte)) & 0xFF);
-    setValue(root, keyName, valueName, REG_DWORD, data);
-}
-
-void RegistryStandin::setUserReadOnly(HKEY root, std::string_view keyName)
-{
-    const std::lock_guard lock(mutex);
-    std::string path;
-    if (!normalizePath(keyName, path))
-        return;
-    readOnlyMarks.insert({ root, path });
-}
-
-std::size_t RegistryStandin::openHandleCount() const
-{
-    const std::lock_guard lock(mutex);
-    return handles.size();
 }
 
 LONG RegistryStandin::openKey(
@@ -141,27 +78,26 @@ LONG RegistryStandin::openKey(
         return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
 
-    const std::lock_guard lock(mutex);
     KeyId parent;
     if (!resolve(hKey, parent))
         return ERROR_INVALID_HANDLE;
-    if (!parent.second.empty() && !keys.contains(parent))
+    if (!parent.second.empty() && !data.keys.contains(parent))
         return ERROR_KEY_DELETED;
     std::string path;
     if (!normalizePath(lpSubKey ? lpSubKey : "", path))
         return ERROR_FILE_NOT_FOUND;
     const KeyId target = childOf(parent, path);
-    if (!target.second.empty() && !keys.contains(target))
+    if (!target.second.empty() && !data.keys.contains(target))
         return ERROR_FILE_NOT_FOUND;
 
     // Only access rights count; the view flags choose a registry view and grant nothing.
     const REGSAM rights = samDesired & ~(KEY_WOW64_64KEY | KEY_WOW64_32KEY);
-    if (readOnlyForUser(target) && (rights & ~KEY_READ) != 0)
+    if ((rights & ~allowedRightsOf(target)) != 0)
         return ERROR_ACCESS_DENIED;
 
     const HKEY handle = reinterpret_cast<HKEY>(nextHandle);
     nextHandle += 4;
-    handles.emplace(handle, target);
+    data.handles.emplace(handle, target);
     *phkResult = handle;
     return ERROR_SUCCESS;
 }
@@ -172,19 +108,18 @@ LONG RegistryStandin::queryValue(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserv
     if (lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
 
-    const std::lock_guard lock(mutex);
     KeyId id;
     if (!resolve(hKey, id))
         return ERROR_INVALID_HANDLE;
-    const auto key = keys.find(id);
-    if (key == keys.end())
+    const auto key = data.keys.find(id);
+    if (key == data.keys.end())
         return id.second.empty() ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
-    const auto value = key->second.values.find(fold(lpValueName ? lpValueName : ""));
-    if (value == key->second.values.end())
+    const auto value = key->second.find(fold(lpValueName ? lpValueName : ""));
+    if (value == key->second.end())
         return ERROR_FILE_NOT_FOUND;
 
-    const std::string& data = value->second.data;
-    const auto size = static_cast<DWORD>(data.size());
+    const std::string& bytes = value->second.data;
+    const auto size = static_cast<DWORD>(bytes.size());
     if (lpType)
         *lpType = value->second.type;
     if (lpData && size > *lpcbData) {
@@ -192,7 +127,7 @@ LONG RegistryStandin::queryValue(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserv
         return ERROR_MORE_DATA;
     }
     if (lpData)
-        std::memcpy(lpData, data.data(), data.size());
+        std::memcpy(lpData, bytes.data(), bytes.size());
     if (lpcbData)
         *lpcbData = size;
     return ERROR_SUCCESS;
@@ -202,8 +137,7 @@ LONG RegistryStandin::closeKey(HKEY hKey)
 {
     if (isPredefinedRoot(hKey))
         return ERROR_SUCCESS;
-    const std::lock_guard lock(mutex);
-    return handles.erase(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    return data.handles.erase(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 bool RegistryStandin::isPredefinedRoot(HKEY key)
@@ -250,14 +184,14 @@ RegistryStandin::KeyId RegistryStandin::childOf(const KeyId& parent, const std::
     return { parent.first, parent.second + '\\' + path };
 }
 
-RegistryStandin::Key& RegistryStandin::makeKey(HKEY root, std::string_view keyName)
+RegistryStandin::Values& RegistryStandin::makeKey(HKEY root, std::string_view keyName)
 {
     std::string path;
     normalizePath(keyName, path);
     for (std::size_t separator = path.find('\\'); separator != std::string::npos;
          separator = path.find('\\', separator + 1))
-        keys.try_emplace({ root, path.substr(0, separator) });
-    return keys[{ root, path }];
+        data.keys.try_emplace({ root, path.substr(0, separator) });
+    return data.keys[{ root, path }];
 }
 
 bool RegistryStandin::resolve(HKEY handle, KeyId& id) const
@@ -266,24 +200,26 @@ bool RegistryStandin::resolve(HKEY handle, KeyId& id) const
         id = { handle, std::string {} };
         return true;
     }
-    const auto open = handles.find(handle);
-    if (open == handles.end())
+    const auto open = data.handles.find(handle);
+    if (open == data.handles.end())
         return false;
     id = open->second;
     return true;
 }
 
-bool RegistryStandin::readOnlyForUser(const KeyId& id) const
+// The nearest mark on the key or above it holds; a key without one may be opened with any right.
+REGSAM RegistryStandin::allowedRightsOf(const KeyId& id) const
 {
-    const std::string& path = id.second;
-    if (readOnlyMarks.contains({ id.first, std::string {} }) || readOnlyMarks.contains(id))
-        return true;
-    for (std::size_t separator = path.find('\\'); separator != std::string::npos;
-         separator = path.find('\\', separator + 1)) {
-        if (readOnlyMarks.contains({ id.first, path.substr(0, separator) }))
-            return true;
+    std::string path = id.second;
+    while (true) {
+        const auto mark = data.allowedRights.find({ id.first, path });
+        if (mark != data.allowedRights.end())
+            return mark->second;
+        if (path.empty())
+            return ~REGSAM { 0 };
+        const auto separator = path.rfind('\\');
+        path.resize(separator == std::string::npos ? 0 : separator);
     }
-    return false;
 }
 
 } // namespace platform
@@ -301,9 +237,6 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
         hKey, lpValueName, lpReserved, lpType, lpData, lpcbData);
 }
 
-LONG RegCloseKey(HKEY hKey)
-{
-    return platform::RegistryStandin::instance().closeKey(hKey);
-}
+LONG RegCloseKey(HKEY hKey) { return platform::RegistryStandin::instance().closeKey(hKey); }
 
 #endif

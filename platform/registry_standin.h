@@ -5,18 +5,15 @@
 // only when it was stored), ERROR_MORE_DATA with the needed size for data over the buffer,
 // ERROR_FILE_NOT_FOUND for a missing key or value, names compared without regard to case.
 //
-// It starts with what the desktop offers (see restoreDefaults); tests empty it and fill it with
-// whatever values they need.
+// It starts with what the desktop offers (see restoreDefaults); tests fill it through its
+// contents.
 
 #ifndef _WIN32
 
 #include "platform/win32_registry.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <mutex>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,38 +22,41 @@ namespace platform {
 
 class RegistryStandin {
 public:
+    struct Value {
+        DWORD type = REG_NONE;
+        std::string data;
+    };
+    // A key is its root and its folded path, components joined by single backslashes.
+    using KeyId = std::pair<HKEY, std::string>;
+    using Values = std::map<std::string, Value>; // by folded value name
+
+    struct Contents {
+        std::map<KeyId, Values> keys;
+        // The rights a key and every key below it may be opened with; an open asking for more
+        // gets ERROR_ACCESS_DENIED.
+        std::map<KeyId, REGSAM> allowedRights;
+        std::map<HKEY, KeyId> handles;
+    };
+
     // The registry the three Reg* functions of this process answer from.
     static RegistryStandin& instance();
 
-    // No keys, no values, no access marks. Handles stay open; their keys answer as deleted.
-    void clear();
+    // What it holds, for tests to fill with whatever values they need.
+    Contents& contents() { return data; }
 
     // Empties the registry, then fills it as the desktop would: HKEY_LOCAL_MACHINE can only be
     // read, as for an ordinary user, and "SOFTWARE\Microsoft\Shared Tools\MSINFO" holds "PATH",
     // the full path of the desktop's system information program (kinfocenter, else hardinfo,
-    // found on PATH) as REG_SZ with its NUL. Without such a program that key is absent.
+    // found on PATH) as REG_SZ with its NUL. Without such a program that key is absent. Handles
+    // stay open; their keys answer as deleted.
     void restoreDefaults();
 
-    // Creates the key and every key above it, like RegCreateKeyExA.
-    void createKey(HKEY root, std::string_view keyName);
+    // Creates the key and every key above it, like RegCreateKeyExA, and gives its values.
+    Values& makeKey(HKEY root, std::string_view keyName);
 
-    // Stores the bytes exactly as given, creating the key when needed: any type, any bytes, a
-    // string with or without its terminating NUL, or no data at all.
-    void setValue(HKEY root, std::string_view keyName, std::string_view valueName, DWORD type,
-        std::string_view data);
-    // A REG_SZ value stored with its terminating NUL, as the system writes strings.
-    void setString(
-        HKEY root, std::string_view keyName, std::string_view valueName, std::string_view text);
-    // A REG_DWORD value, least significant byte first.
-    void setDword(HKEY root, std::string_view keyName, std::string_view valueName, DWORD number);
-
-    // The key and every key below it may only be opened for reading (KEY_READ): an open asking
-    // for any other right gets ERROR_ACCESS_DENIED, as HKEY_LOCAL_MACHINE does for an ordinary
-    // user.
-    void setUserReadOnly(HKEY root, std::string_view keyName);
-
-    // Handles opened and not yet closed; lets tests see that every open is matched by a close.
-    std::size_t openHandleCount() const;
+    static std::string fold(std::string_view name);
+    // False for a path that names no key (one that starts with a separator).
+    static bool normalizePath(std::string_view keyName, std::string& path);
 
     LONG openKey(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
     LONG queryValue(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
@@ -66,31 +66,13 @@ public:
 private:
     RegistryStandin();
 
-    struct Value {
-        DWORD type = REG_NONE;
-        std::string data;
-    };
-    struct Key {
-        std::map<std::string, Value> values; // by folded value name
-        bool userReadOnly = false;
-    };
-    // A key is its root and its folded path, components joined by single backslashes.
-    using KeyId = std::pair<HKEY, std::string>;
-
     static bool isPredefinedRoot(HKEY key);
-    static std::string fold(std::string_view name);
-    static bool normalizePath(std::string_view keyName, std::string& path);
     static KeyId childOf(const KeyId& parent, const std::string& path);
 
-    Key& makeKey(HKEY root, std::string_view keyName);
     bool resolve(HKEY handle, KeyId& id) const;
-    bool readOnlyForUser(const KeyId& id) const;
-    void fillDefaults();
+    REGSAM allowedRightsOf(const KeyId& id) const;
 
-    mutable std::mutex mutex;
-    std::map<KeyId, Key> keys;
-    std::set<KeyId> readOnlyMarks;
-    std::map<HKEY, KeyId> handles;
+    Contents data;
     std::uintptr_t nextHandle = 0x1000;
 };
 

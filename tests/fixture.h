@@ -1,16 +1,12 @@
 #pragma once
 
-#include "dialogs/form2.h"
-#include "dialogs/frmabout.h"
-#include "game/form1.h"
-#include "toolkit/application.h"
+#include "program.h"
 
 #include <QCoreApplication>
 #include <QWidget>
 
 #include <memory>
 #include <string>
-#include <vector>
 
 // A fresh program for each test: the three windows, the game window shown as at start-up, timer
 // ticks held back so that only the test drives them, and message boxes answered at once with
@@ -18,9 +14,7 @@
 class GameFixture {
 public:
     GameFixture()
-        : app(std::make_unique<toolkit::Application>("Tavrel",
-            std::vector { toolkit::describe<Form1>("Form1"), toolkit::describe<Form2>("Form2"),
-                toolkit::describe<frmAbout>("frmAbout") }))
+        : app(std::make_unique<toolkit::Application>(program::title, program::windows()))
     {
         app->holdTicks(true);
         app->setMessageBoxPresenter([this](const std::string& title, const std::string& prompt) {

@@ -4,7 +4,7 @@
 // the stand-in and by tests/win32 under wine against the real registry functions. Each row also
 // records the raw answer of the registry calls, so the stand-in is held to what Windows does.
 
-#include "dialogs/get_key_value.h"
+#include "platform/get_key_value.h"
 #include "platform/win32_registry.h"
 
 #include <cctype>

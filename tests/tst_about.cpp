@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "platform/registry_standin.h"
+#include "tests/registry_seeding.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -56,14 +56,14 @@ private slots:
     void init()
     {
         // Should a key reach "System Info..." by mistake, it finds nothing and says so.
-        platform::RegistryStandin::instance().clear();
+        registry_seeding::clear();
         fixture.emplace();
     }
 
     void cleanup()
     {
         fixture.reset();
-        platform::RegistryStandin::instance().restoreDefaults();
+        registry_seeding::restoreDefaults();
     }
 
     void pause_data()

@@ -14,10 +14,7 @@ constexpr QRgb Red = qRgb(255, 0, 0);
 constexpr QRgb Green = qRgb(0, 255, 0);
 constexpr QRgb DarkGreen = qRgb(0, 128, 0);
 
-QImage load(const QString& name)
-{
-    return QImage(QStringLiteral(":/") + name);
-}
+QImage load(const QString& name) { return QImage(QStringLiteral(":/") + name); }
 
 bool contains(const QImage& image, QRgb colour)
 {
@@ -28,10 +25,7 @@ bool contains(const QImage& image, QRgb colour)
     return false;
 }
 
-QString where(int x, int y)
-{
-    return QStringLiteral("at (%1, %2)").arg(x).arg(y);
-}
+QString where(int x, int y) { return QStringLiteral("at (%1, %2)").arg(x).arg(y); }
 
 } // namespace
 

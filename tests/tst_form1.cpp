@@ -1,3 +1,4 @@
+#include "designed_pixels.h"
 #include "fixture.h"
 
 #include "game/counter_label.h"
@@ -61,18 +62,7 @@ private slots:
     }
 
     // Where each control sits on screen, in pixels of the client area.
-    void widgetsAtTheirPixels_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("pixels");
-        QTest::newRow("ship") << "Image1" << QRect(120, 120, 61, 34);
-        QTest::newRow("circle") << "Image2(2)" << QRect(480, 280, 18, 20);
-        QTest::newRow("square") << "Image3(0)" << QRect(360, 120, 18, 20);
-        QTest::newRow("score caption") << "Label1" << QRect(64, 360, 89, 33);
-        QTest::newRow("lives icon") << "Picture1" << QRect(240, 360, 65, 33);
-        QTest::newRow("banner") << "Label5" << QRect(0, 392, 529, 41);
-        QTest::newRow("line") << "Line1" << QRect(-9, 343, 554, 2);
-    }
+    void widgetsAtTheirPixels_data() { addDesignedPixelRows(); }
 
     void widgetsAtTheirPixels()
     {

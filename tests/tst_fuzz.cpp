@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "platform/registry_standin.h"
+#include "tests/registry_seeding.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -32,8 +32,6 @@
 // (without a seed, one is drawn and printed).
 
 namespace {
-
-using platform::RegistryStandin;
 
 const std::string GameOver = "Game over,New 3LIFES ";
 const std::string Unavailable = "System Information Is Unavailable At This Time";
@@ -107,9 +105,8 @@ QRect pixelsOf(const toolkit::Control& control)
 
 void fillRegistry()
 {
-    auto& registry = RegistryStandin::instance();
-    registry.clear();
-    registry.setString(
+    registry_seeding::clear();
+    registry_seeding::setString(
         HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", "/bin/true");
 }
 
@@ -340,7 +337,7 @@ private:
             if (filled)
                 fillRegistry();
             else
-                RegistryStandin::instance().clear();
+                registry_seeding::clear();
             if (coin())
                 fixture->about()->cmdSysInfo_Click();
             else
@@ -624,7 +621,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        RegistryStandin::instance().restoreDefaults();
+        registry_seeding::restoreDefaults();
         qInstallMessageHandler(testLogHandler);
     }
 

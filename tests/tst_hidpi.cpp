@@ -1,3 +1,4 @@
+#include "designed_pixels.h"
 #include "fixture.h"
 
 #include <QApplication>
@@ -127,18 +128,7 @@ private slots:
 
     // The designed pixel places hold in Qt's pixels, and the window shows each control at twice
     // them in device pixels, wherever it is not covered by another.
-    void controlsAtTwiceTheirPlaces_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("pixels");
-        QTest::newRow("ship") << "Image1" << QRect(120, 120, 61, 34);
-        QTest::newRow("circle") << "Image2(2)" << QRect(480, 280, 18, 20);
-        QTest::newRow("square") << "Image3(1)" << QRect(480, 120, 18, 20);
-        QTest::newRow("score caption") << "Label1" << QRect(64, 360, 89, 33);
-        QTest::newRow("lives icon") << "Picture1" << QRect(240, 360, 65, 33);
-        QTest::newRow("banner") << "Label5" << QRect(0, 392, 529, 41);
-        QTest::newRow("line") << "Line1" << QRect(-9, 343, 554, 2);
-    }
+    void controlsAtTwiceTheirPlaces_data() { addDesignedPixelRows(); }
 
     void controlsAtTwiceTheirPlaces()
     {

@@ -47,10 +47,7 @@ QStringList fileLines(const QString& path)
     return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
 }
 
-std::string bytes(const QByteArray& array)
-{
-    return std::string(array.constData(), array.size());
-}
+std::string bytes(const QByteArray& array) { return std::string(array.constData(), array.size()); }
 
 bool hasChildren()
 {

@@ -1,6 +1,6 @@
-#include "dialogs/get_key_value.h"
-#include "platform/registry_standin.h"
+#include "platform/get_key_value.h"
 #include "tests/registry_cases.h"
+#include "tests/registry_seeding.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -9,21 +9,19 @@
 #include <fstream>
 #include <sys/stat.h>
 
-using platform::RegistryStandin;
-
 namespace {
 
 const std::string msinfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 
 void seed(const registry_cases::Row& row)
 {
-    auto& registry = RegistryStandin::instance();
-    registry.clear();
+    registry_seeding::clear();
     const std::string key = registry_cases::storedKey(row);
     if (registry_cases::storesValue(row))
-        registry.setValue(HKEY_LOCAL_MACHINE, key, registry_cases::valueName, row.type, row.data);
+        registry_seeding::setValue(
+            HKEY_LOCAL_MACHINE, key, registry_cases::valueName, row.type, row.data);
     if (row.userReadOnly)
-        registry.setUserReadOnly(HKEY_LOCAL_MACHINE, key);
+        registry_seeding::setUserReadOnly(HKEY_LOCAL_MACHINE, key);
 }
 
 void writeFile(const QString& path, bool executable)
@@ -38,13 +36,15 @@ class TestRegistry : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase() { RegistryStandin::instance().restoreDefaults(); }
+    void cleanupTestCase() { registry_seeding::restoreDefaults(); }
 
     void getKeyValue_data();
     void getKeyValue();
     void rawAnswer_data() { getKeyValue_data(); }
     void rawAnswer();
     void accessMarks();
+    void lookupAsksForReadingOnly_data();
+    void lookupAsksForReadingOnly();
     void overlongValueReportsNeededSize();
     void defaultContents_data();
     void defaultContents();
@@ -66,7 +66,7 @@ void TestRegistry::getKeyValue()
 
     const auto lookup = registry_cases::lookUp(HKEY_LOCAL_MACHINE, row);
     QCOMPARE(lookup.raised, row.raises);
-    QCOMPARE(RegistryStandin::instance().openHandleCount(), std::size_t { 0 });
+    QCOMPARE(registry_seeding::openHandleCount(), std::size_t { 0 });
     if (row.raises)
         return;
     QCOMPARE(lookup.result, row.result);
@@ -87,11 +87,10 @@ void TestRegistry::rawAnswer()
 // The read-only row above only proves something if a mark really refuses more than reading.
 void TestRegistry::accessMarks()
 {
-    auto& registry = RegistryStandin::instance();
-    registry.clear();
-    registry.setString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Locked\\Inner", "Value", "text");
-    registry.setString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Open", "Value", "text");
-    registry.setUserReadOnly(HKEY_LOCAL_MACHINE, "software\\LOCKED");
+    registry_seeding::clear();
+    registry_seeding::setString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Locked\\Inner", "Value", "text");
+    registry_seeding::setString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Open", "Value", "text");
+    registry_seeding::setUserReadOnly(HKEY_LOCAL_MACHINE, "software\\LOCKED");
 
     struct Open {
         const char* key;
@@ -115,14 +114,41 @@ void TestRegistry::accessMarks()
         QCOMPARE(key == nullptr, result != ERROR_SUCCESS);
         RegCloseKey(key);
     }
-    QCOMPARE(registry.openHandleCount(), std::size_t { 0 });
+    QCOMPARE(registry_seeding::openHandleCount(), std::size_t { 0 });
+}
+
+// GetKeyValue opens its key with exactly KEY_READ: a key that allows no more still answers, and
+// one that allows any less does not. Asking for more (0x2003F) fails for an ordinary user.
+void TestRegistry::lookupAsksForReadingOnly_data()
+{
+    QTest::addColumn<REGSAM>("allowed");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("reading") << KEY_READ << true;
+    QTest::newRow("reading but READ_CONTROL") << (KEY_READ & ~READ_CONTROL) << false;
+    QTest::newRow("reading but KEY_QUERY_VALUE") << (KEY_READ & ~KEY_QUERY_VALUE) << false;
+    QTest::newRow("reading but KEY_ENUMERATE_SUB_KEYS")
+        << (KEY_READ & ~KEY_ENUMERATE_SUB_KEYS) << false;
+    QTest::newRow("reading but KEY_NOTIFY") << (KEY_READ & ~KEY_NOTIFY) << false;
+}
+
+void TestRegistry::lookupAsksForReadingOnly()
+{
+    QFETCH(REGSAM, allowed);
+    QFETCH(bool, found);
+    registry_seeding::clear();
+    registry_seeding::setString(HKEY_LOCAL_MACHINE, msinfoKey, "PATH", "/usr/bin/kinfocenter");
+    registry_seeding::allowOnly(HKEY_LOCAL_MACHINE, msinfoKey, allowed);
+
+    std::string path = registry_cases::previousText;
+    QCOMPARE(GetKeyValue(HKEY_LOCAL_MACHINE, msinfoKey, "PATH", path), found);
+    QCOMPARE(path, found ? "/usr/bin/kinfocenter" : "");
+    QCOMPARE(registry_seeding::openHandleCount(), std::size_t { 0 });
 }
 
 void TestRegistry::overlongValueReportsNeededSize()
 {
-    auto& registry = RegistryStandin::instance();
-    registry.clear();
-    registry.setString(HKEY_CURRENT_USER, "Key", "Value", "0123456789");
+    registry_seeding::clear();
+    registry_seeding::setString(HKEY_CURRENT_USER, "Key", "Value", "0123456789");
 
     HKEY key = nullptr;
     QCOMPARE(RegOpenKeyExA(HKEY_CURRENT_USER, "Key", 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -180,7 +206,7 @@ void TestRegistry::defaultContents()
 
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", root.filePath("a").toLocal8Bit() + ':' + root.filePath("b").toLocal8Bit());
-    RegistryStandin::instance().restoreDefaults();
+    registry_seeding::restoreDefaults();
     qputenv("PATH", savedPath);
 
     std::string path = registry_cases::previousText;

@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "platform/registry_standin.h"
+#include "tests/registry_seeding.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,8 +84,7 @@ class TestSysInfo : public QObject {
         std::string data = here(value->data).toStdString();
         if (value->withNul)
             data += '\0';
-        platform::RegistryStandin::instance().setValue(
-            HKEY_LOCAL_MACHINE, key, name, value->type, data);
+        registry_seeding::setValue(HKEY_LOCAL_MACHINE, key, name, value->type, data);
     }
 
     // Waits for the lines expected, then for every started program to finish.
@@ -98,10 +97,9 @@ class TestSysInfo : public QObject {
 private slots:
     void init()
     {
-        auto& registry = platform::RegistryStandin::instance();
-        registry.clear();
+        registry_seeding::clear();
         // As for an ordinary user: the machine's keys can only be read.
-        registry.setUserReadOnly(HKEY_LOCAL_MACHINE, "");
+        registry_seeding::setUserReadOnly(HKEY_LOCAL_MACHINE, "");
 
         folder.emplace();
         QVERIFY(folder->isValid());
@@ -120,7 +118,7 @@ private slots:
     {
         fixture.reset();
         folder.reset();
-        platform::RegistryStandin::instance().restoreDefaults();
+        registry_seeding::restoreDefaults();
     }
 
     void startSysInfo_data()
@@ -190,7 +188,7 @@ private slots:
         } else {
             QCOMPARE(fixture->messages, std::vector<std::string>());
         }
-        QCOMPARE(platform::RegistryStandin::instance().openHandleCount(), std::size_t(0));
+        QCOMPARE(registry_seeding::openHandleCount(), std::size_t(0));
         // The About window stays open and the game stays paused.
         QVERIFY(fixture->about());
         QCOMPARE(fixture->game()->Timer1.Interval(), 0);

@@ -1,7 +1,7 @@
 // Runs the registry case table against the real Win32 registry (under wine): each row's value is
 // written with RegSetValueExA, then read back with GetKeyValue and with the raw calls.
 
-#include "dialogs/get_key_value.h"
+#include "platform/get_key_value.h"
 #include "tests/registry_cases.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "dialogs/get_key_value.h"
+#include "platform/get_key_value.h"
 
 #include <cstdint>
 #include <stdexcept>
