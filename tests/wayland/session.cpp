@@ -135,11 +135,23 @@ bool Session::start(
         error = "sway did not come up: " + log();
         return false;
     }
-    return startPointer(pointerTool, error);
+    return startInputDevices(pointerTool, error);
 }
 
-bool Session::startPointer(const QString& tool, QString& error)
+bool Session::startInputDevices(const QString& tool, QString& error)
 {
+    // A keyboard that stays plugged in: each wtype run adds a keyboard of its own and takes it
+    // away again, and a seat without any keyboard has no keyboard focus, so the game would see
+    // its windows lose the focus between keys, which no desktop does. This one does nothing but
+    // wait, for a day.
+    keyboard = std::make_unique<QProcess>();
+    keyboard->setProcessEnvironment(toolEnvironment());
+    keyboard->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    keyboard->start("wtype", { "-s", "86400000" });
+    if (!keyboard->waitForStarted(ToolTimeout)) {
+        error = "wtype does not start: " + keyboard->errorString();
+        return false;
+    }
     pointer = std::make_unique<QProcess>();
     pointer->setProcessEnvironment(toolEnvironment());
     pointer->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -159,8 +171,8 @@ bool Session::startPointer(const QString& tool, QString& error)
 
 void Session::stop()
 {
-    // The pointer first: it is a client of the compositor.
-    for (auto* process : { &pointer, &compositor }) {
+    // The input devices first: they are clients of the compositor.
+    for (auto* process : { &pointer, &keyboard, &compositor }) {
         if (!*process)
             continue;
         if ((*process)->state() != QProcess::NotRunning) {
@@ -271,10 +283,9 @@ void Session::type(const QStringList& keys) const
     for (const QString& key : keys) {
         const int plus = key.lastIndexOf('+');
         if (plus > 0) {
-            // A held modifier as a key of its own: Qt reads Alt from the key, not from the
-            // modifier mask alone.
+            // wtype's modifier names: "alt", "ctrl", "shift", "logo".
             const QString modifier = key.left(plus);
-            arguments << "-P" << modifier << "-k" << key.mid(plus + 1) << "-p" << modifier;
+            arguments << "-M" << modifier << "-k" << key.mid(plus + 1) << "-m" << modifier;
         } else {
             arguments << "-k" << key;
         }

@@ -50,7 +50,7 @@ public:
     QList<View> views(qint64 pid) const;
     // Sends a sway command, optionally for one window; true when sway carried it out.
     bool command(const QString& text, qint64 view = 0) const;
-    // Key names as wtype takes them ("8", "Escape", "Alt_L+n"), typed one after another.
+    // Key names as wtype takes them ("8", "Escape", "alt+n"), typed one after another.
     void type(const QStringList& keys) const;
     // A left click at that place; true when the compositor has taken it.
     bool click(QPoint onScreen) const;
@@ -58,7 +58,7 @@ public:
     QString log() const;
 
 private:
-    bool startPointer(const QString& tool, QString& error);
+    bool startInputDevices(const QString& pointerTool, QString& error);
     QByteArray run(const QString& tool, const QStringList& arguments, bool* ok = nullptr) const;
     QProcessEnvironment toolEnvironment() const;
 
@@ -67,5 +67,6 @@ private:
     uid_t uid = 0;
     gid_t gid = 0;
     std::unique_ptr<QProcess> compositor;
+    std::unique_ptr<QProcess> keyboard;
     std::unique_ptr<QProcess> pointer;
 };

@@ -163,6 +163,9 @@ void tst_wayland::cleanup()
         const QString path = QDir::current().absoluteFilePath(name + ".png");
         if (!last.isNull() && last.save(path))
             qInfo("last screenshot of the game window: %s", qPrintable(path));
+        const QString screen = QDir::current().absoluteFilePath(name + "-screen.png");
+        if (session.screenshot({ 0, 0, 2048, 1536 }).save(screen))
+            qInfo("the whole screen: %s", qPrintable(screen));
         if (game)
             qInfo("%s", qPrintable(gameState()));
     }
@@ -383,7 +386,7 @@ void tst_wayland::escapeOpensQuitWithFocus()
 void tst_wayland::escapeThenNo_data()
 {
     QTest::addColumn<QStringList>("keys"); // none: the button is clicked
-    QTest::newRow("Alt+N") << QStringList { "Alt_L+n" };
+    QTest::newRow("Alt+N") << QStringList { "alt+n" };
     QTest::newRow("Tab, Space") << QStringList { "Tab", "space" };
     QTest::newRow("No clicked") << QStringList {};
 }
@@ -411,7 +414,7 @@ void tst_wayland::escapeThenNo()
 void tst_wayland::escapeThenYes_data()
 {
     QTest::addColumn<QStringList>("keys");
-    QTest::newRow("Alt+Y") << QStringList { "Alt_L+y" };
+    QTest::newRow("Alt+Y") << QStringList { "alt+y" };
     QTest::newRow("Space on the focused Yes") << QStringList { "space" };
     QTest::newRow("Yes clicked") << QStringList {};
 }
@@ -420,9 +423,12 @@ void tst_wayland::escapeThenYes()
 {
     QFETCH(QStringList, keys);
 
+    // Out of the squares' row, so that no game-over box comes in the way.
     CHECKED(focusGame());
-    session.type({ "Escape" });
+    session.type({ "8", "Escape" });
     View quit;
+    CHECKED(waitForView("Quit", quit));
+    QVERIFY(session.command(QString("move position %1 %2").arg(Aside.x()).arg(Aside.y()), quit.id));
     CHECKED(waitForView("Quit", quit));
     CHECKED(expectFocus("Quit"));
     CHECKED(answer(quit, keys, QuitYes));
