@@ -47,7 +47,11 @@ const QString DesktopId = "io.github.tavrel.Tavrel";
 
 QPoint shipPlace(int left, int top) { return { field::toPixels(left), field::toPixels(top) }; }
 
-QRgb pixel(const QImage& image, QPoint at) { return image.pixel(at) & RGB_MASK; }
+QRgb pixel(const QImage& image, QPoint at)
+{
+    const QRgb seen = image.pixel(at);
+    return qRgb(qRed(seen), qGreen(seen), qBlue(seen));
+}
 
 QImage doubled(const QImage& picture)
 {
@@ -83,7 +87,9 @@ private slots:
     void crispAtScaleTwo();
 
 private:
-    void startGame(const QProcessEnvironment& env, int scale = 1);
+    // The window's size in the compositor's units and the screenshot's pixels each unit, both 1
+    // but for the scale tests.
+    void startGame(const QProcessEnvironment& env, int windowScale = 1, int pixelScale = 1);
     void endGame();
     void waitForView(const QString& title, View& view, int milliseconds = 5000);
     void waitForNoView(const QString& title);
@@ -126,7 +132,7 @@ void tst_wayland::init()
     CHECKED(startGame(session.environment(platform)));
 }
 
-void tst_wayland::startGame(const QProcessEnvironment& env, int scale)
+void tst_wayland::startGame(const QProcessEnvironment& env, int windowScale, int pixelScale)
 {
     game = std::make_unique<QProcess>();
     game->setProcessChannelMode(QProcess::MergedChannels);
@@ -143,14 +149,14 @@ void tst_wayland::startGame(const QProcessEnvironment& env, int scale)
                              gameView = view;
                      }
                      const QImage shot = shoot();
-                     const QImage ship = scale == 1 ? pictures.ship : doubled(pictures.ship);
-                     return field::shows(shot, ShipStart * scale, ship)
-                         && field::count(shot,
-                                QRect(ScoreArea.topLeft() * scale, ScoreArea.size() * scale), Green)
-                         > 0;
+                     const QImage ship = pixelScale == 1 ? pictures.ship : doubled(pictures.ship);
+                     const QRect score(
+                         ScoreArea.topLeft() * pixelScale, ScoreArea.size() * pixelScale);
+                     return field::shows(shot, ShipStart * pixelScale, ship)
+                         && field::count(shot, score, Green) > 0;
                  }),
         "the game window is not drawn");
-    QCOMPARE(gameView.client.size(), ClientSize * scale);
+    QCOMPARE(gameView.client.size(), ClientSize * windowScale);
     start = last;
 }
 
@@ -523,11 +529,9 @@ void tst_wayland::crispAtScaleTwo()
     else
         env.insert("QT_SCALE_FACTOR", "2");
     // The window's size and the ship's pixels, doubled, in the screen's own pixels.
-    CHECKED(startGame(env, outputScale ? 1 : 2));
+    CHECKED(startGame(env, outputScale ? 1 : 2, 2));
     const QImage shot = shoot();
-    const int factor = shot.width() / ClientSize.width();
     QCOMPARE(shot.size(), ClientSize * 2);
-    QCOMPARE(factor, 2);
     QVERIFY2(field::shows(shot, ShipStart * 2, doubled(pictures.ship)),
         "the ship is not drawn as its own pixels, each doubled");
     const auto squares = field::findInRow(shot, SquareRow * 2, doubled(pictures.square));
