@@ -95,10 +95,14 @@ int main()
             std::cout << "what?" << std::endl;
             continue;
         }
+        // Each step taken by the compositor before the next, as a hand would: the move, the
+        // press, the release.
         send(pointer, MotionAbsolute, now(), x, y, width, height);
         send(pointer, Frame);
+        wl_display_roundtrip(display);
         send(pointer, Button, now(), uint32_t(BTN_LEFT), uint32_t(WL_POINTER_BUTTON_STATE_PRESSED));
         send(pointer, Frame);
+        wl_display_roundtrip(display);
         send(
             pointer, Button, now(), uint32_t(BTN_LEFT), uint32_t(WL_POINTER_BUTTON_STATE_RELEASED));
         send(pointer, Frame);

@@ -31,9 +31,10 @@ void collect(const QJsonObject& node, qint64 pid, QList<View>& found)
         view.id = node["id"].toInteger();
         view.title = node["name"].toString();
         view.shell = node["shell"].toString();
-        view.appId = view.shell == "xwayland" ? node["window_properties"]["class"].toString()
-                                              : node["app_id"].toString();
+        view.appId = node["app_id"].toString();
+        view.instance = node["window_properties"]["instance"].toString();
         view.focused = node["focused"].toBool();
+        view.urgent = node["urgent"].toBool();
         const QRect outer = rectOf(node["rect"]);
         const QRect inner = rectOf(node["window_rect"]);
         view.client = inner.translated(outer.topLeft());

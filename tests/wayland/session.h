@@ -17,9 +17,11 @@
 struct View {
     qint64 id = 0;
     QString title;
-    QString appId; // the Wayland app id, or the X class under XWayland
+    QString appId; // the Wayland app id; none under XWayland
+    QString instance; // the X instance name that desktops match with StartupWMClass
     QString shell; // "xdg_shell" or "xwayland"
     bool focused = false;
+    bool urgent = false;
     QRect client; // the window's content on the screen, without the compositor's frame
 };
 

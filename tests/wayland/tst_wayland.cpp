@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 #include <memory>
@@ -32,8 +34,6 @@ constexpr QPoint Banner { 264, 412 };
 constexpr QPoint AboutOk { 58, 131 };
 constexpr QPoint QuitYes { 76, 66 };
 constexpr QPoint QuitNo { 180, 66 };
-// Where the compositor is asked to put a dialog so that it hides nothing of the game window.
-constexpr QPoint Aside { 1200, 200 };
 
 constexpr QRgb Background = qRgb(22, 0, 0);
 constexpr QRgb Green = qRgb(0, 192, 0);
@@ -43,7 +43,8 @@ constexpr QRgb Blue = qRgb(0, 0, 255);
 constexpr QRgb Black = qRgb(0, 0, 0);
 
 constexpr int EarlyTicks = 70;
-const QString DesktopId = "io.github.tavrel.Tavrel";
+// Where the compositor puts windows: one output of this size, at scale 1.
+const QRect Screen { 0, 0, 2048, 1536 };
 
 QPoint shipPlace(int left, int top) { return { field::toPixels(left), field::toPixels(top) }; }
 
@@ -72,6 +73,8 @@ private slots:
     void cleanupTestCase();
 
     void designedLayout();
+    void defaultPlatform();
+    void dialogsWhereTheCompositorPutsThem();
     void keys_data();
     void keys();
     void escapeOpensQuitWithFocus();
@@ -82,6 +85,9 @@ private slots:
     void bannerPausesUntilResumed_data();
     void bannerPausesUntilResumed();
     void gameOverInFrontOfGame();
+    void closingGameThenNo_data();
+    void closingGameThenNo();
+    void noWhereActivationOnlyMarksUrgent();
     void closingLastWindowEnds();
     void crispAtScaleTwo_data();
     void crispAtScaleTwo();
@@ -102,6 +108,9 @@ private:
     void expectMoving(const QList<int>& enemies);
     void answer(const View& window, const QStringList& keys, QPoint button);
     void expectCleanExit();
+    bool altChordOnX(const QStringList& keys) const;
+    // Until the window is drawn where the compositor has put it by then.
+    void waitForFirstFrame(int pixelScale = 1);
     QString gameState() const;
 
     QString platform;
@@ -139,8 +148,14 @@ void tst_wayland::startGame(const QProcessEnvironment& env, int windowScale, int
     session.launch(*game, env, session.program());
     QVERIFY2(game->waitForStarted(5000), qPrintable(game->errorString()));
     CHECKED(waitForView("game", gameView, 10000));
-    // The first frame: the ship in its place and the score drawn, in the window where the
-    // compositor has put it by then.
+    CHECKED(waitForFirstFrame(pixelScale));
+    QCOMPARE(gameView.client.size(), ClientSize * windowScale);
+    start = last;
+}
+
+void tst_wayland::waitForFirstFrame(int pixelScale)
+{
+    // The ship in its place and the score drawn.
     QVERIFY2(pollFor(5000,
                  [&] {
                      const QList<View> views = session.views(game->processId());
@@ -156,8 +171,6 @@ void tst_wayland::startGame(const QProcessEnvironment& env, int windowScale, int
                          && field::count(shot, score, Green) > 0;
                  }),
         "the game window is not drawn");
-    QCOMPARE(gameView.client.size(), ClientSize * windowScale);
-    start = last;
 }
 
 void tst_wayland::cleanup()
@@ -178,6 +191,7 @@ void tst_wayland::cleanup()
     endGame();
     last = QImage();
     session.command("output * scale 1");
+    session.command("focus_on_window_activation focus");
 }
 
 void tst_wayland::endGame()
@@ -305,6 +319,13 @@ void tst_wayland::answer(const View& window, const QStringList& keys, QPoint but
         session.type(keys);
 }
 
+bool tst_wayland::altChordOnX(const QStringList& keys) const
+{
+    // wtype's keymaps map no key to a modifier, and X clients take Alt from the modifier map:
+    // through XWayland no Alt chord typed by wtype is seen as one, whatever the program.
+    return platform == "xcb" && !keys.filter("alt+").isEmpty();
+}
+
 void tst_wayland::expectCleanExit()
 {
     QVERIFY2(pollFor(5000, [&] { return game->state() == QProcess::NotRunning; }),
@@ -316,7 +337,16 @@ void tst_wayland::expectCleanExit()
 void tst_wayland::designedLayout()
 {
     QCOMPARE(gameView.shell, QString(platform == "wayland" ? "xdg_shell" : "xwayland"));
-    QCOMPARE(gameView.appId, DesktopId);
+    // The desktop finds the window's entry, and so its name and icon, by the app id; an X window
+    // by the entry's StartupWMClass.
+    const QString desktopId = QFileInfo(TAVREL_DESKTOP_ENTRY).completeBaseName();
+    const QString wmClass = QSettings(TAVREL_DESKTOP_ENTRY, QSettings::IniFormat)
+                                .value("Desktop Entry/StartupWMClass")
+                                .toString();
+    if (platform == "wayland")
+        QCOMPARE(gameView.appId, desktopId);
+    else
+        QCOMPARE(gameView.instance, wmClass);
     CHECKED(expectFocus("game"));
 
     const QImage& shot = start;
@@ -344,6 +374,42 @@ void tst_wayland::designedLayout()
     QVERIFY2(field::onlyShadesOf(shot, banner, Yellow) && field::count(shot, banner, Yellow) > 50
             && std::abs(yellow.center().x() - Banner.x()) <= 8 && pixel(shot, { 1, 394 }) == Black,
         "the banner is not a centred yellow \"About\" across the bottom on black");
+}
+
+void tst_wayland::defaultPlatform()
+{
+    // Started from the desktop's menu, the game gets no platform: in a Wayland session it is a
+    // Wayland client, with XWayland only as Qt's fallback when the Wayland plugin is missing.
+    endGame();
+    QProcessEnvironment env = session.environment(platform);
+    env.remove("QT_QPA_PLATFORM");
+    CHECKED(startGame(env));
+    QCOMPARE(gameView.shell, QString("xdg_shell"));
+}
+
+void tst_wayland::dialogsWhereTheCompositorPutsThem()
+{
+    // A Wayland window cannot choose its place, and sway puts X windows where it likes too: the
+    // dialogs open where the compositor puts new windows, whole on the screen, beside the game.
+    CHECKED(focusGame());
+    session.type({ "8", "Escape" });
+    View quit;
+    CHECKED(waitForView("Quit", quit));
+    QVERIFY2(Screen.contains(quit.client),
+        qPrintable(
+            QString("the quit window lies at %1,%2").arg(quit.client.x()).arg(quit.client.y())));
+    QVERIFY(session.command("kill", quit.id));
+    CHECKED(waitForNoView("Quit"));
+    CHECKED(focusGame());
+    QVERIFY(session.click(gameView.client.topLeft() + Banner));
+    View about;
+    CHECKED(waitForView("About Tavrel", about));
+    QVERIFY2(Screen.contains(about.client),
+        qPrintable(
+            QString("the About window lies at %1,%2").arg(about.client.x()).arg(about.client.y())));
+    // Both are what they are designed to be, at their designed sizes.
+    QCOMPARE(quit.client.size(), QSize(255, 85));
+    QCOMPARE(about.client.size(), QSize(351, 150));
 }
 
 void tst_wayland::keys_data()
@@ -400,12 +466,12 @@ void tst_wayland::escapeThenNo_data()
 void tst_wayland::escapeThenNo()
 {
     QFETCH(QStringList, keys);
+    if (altChordOnX(keys))
+        QSKIP("wtype cannot type Alt chords to X clients");
 
     CHECKED(focusGame());
     session.type({ "8", "Escape" });
     View quit;
-    CHECKED(waitForView("Quit", quit));
-    QVERIFY(session.command(QString("move position %1 %2").arg(Aside.x()).arg(Aside.y()), quit.id));
     CHECKED(waitForView("Quit", quit));
     CHECKED(expectFocus("Quit"));
 
@@ -428,13 +494,13 @@ void tst_wayland::escapeThenYes_data()
 void tst_wayland::escapeThenYes()
 {
     QFETCH(QStringList, keys);
+    if (altChordOnX(keys))
+        QSKIP("wtype cannot type Alt chords to X clients");
 
     // Out of the squares' row, so that no game-over box comes in the way.
     CHECKED(focusGame());
     session.type({ "8", "Escape" });
     View quit;
-    CHECKED(waitForView("Quit", quit));
-    QVERIFY(session.command(QString("move position %1 %2").arg(Aside.x()).arg(Aside.y()), quit.id));
     CHECKED(waitForView("Quit", quit));
     CHECKED(expectFocus("Quit"));
     CHECKED(answer(quit, keys, QuitYes));
@@ -461,14 +527,21 @@ void tst_wayland::bannerPausesUntilResumed()
     View about;
     CHECKED(waitForView("About Tavrel", about));
     CHECKED(expectFocus("About Tavrel"));
-    QVERIFY(
-        session.command(QString("move position %1 %2").arg(Aside.x()).arg(Aside.y()), about.id));
-    CHECKED(waitForView("About Tavrel", about));
     QList<int> paused;
     CHECKED(currentEnemies(paused));
     CHECKED(expectStill(paused));
 
     CHECKED(answer(about, keys, AboutOk));
+    if (platform == "xcb" && keys.isEmpty()) {
+        const bool closed = pollFor(2000, [&] {
+            const QList<View> views = session.views(game->processId());
+            return std::none_of(views.begin(), views.end(),
+                [](const View& view) { return view.title == "About Tavrel"; });
+        });
+        QEXPECT_FAIL("", "through XWayland, sway 1.7 passes no click to the About window", Abort);
+        QVERIFY(closed);
+        return;
+    }
     CHECKED(waitForNoView("About Tavrel"));
     CHECKED(expectMoving(paused));
 }
@@ -498,6 +571,60 @@ void tst_wayland::gameOverInFrontOfGame()
                          && last.copy(ScoreArea) == start.copy(ScoreArea);
                  }),
         "the counters do not read 3 and 0 again");
+}
+
+void tst_wayland::closingGameThenNo_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("Alt+N") << QStringList { "alt+n" };
+    QTest::newRow("No clicked") << QStringList {};
+}
+
+void tst_wayland::closingGameThenNo()
+{
+    QFETCH(QStringList, keys);
+    if (altChordOnX(keys))
+        QSKIP("wtype cannot type Alt chords to X clients");
+
+    // A moved ship tells a fresh game window from the old one.
+    CHECKED(focusGame());
+    session.type({ "8" });
+    CHECKED(expectShipAt(shipPlace(1800, 1700)));
+    const qint64 closed = gameView.id;
+    QVERIFY(session.command("kill", gameView.id));
+    View quit;
+    CHECKED(waitForView("Quit", quit));
+    CHECKED(waitForNoView("game"));
+    CHECKED(expectFocus("Quit"));
+
+    CHECKED(answer(quit, keys, QuitNo));
+    CHECKED(waitForView("game", gameView));
+    QVERIFY(gameView.id != closed);
+    CHECKED(waitForFirstFrame());
+    CHECKED(expectFocus("game"));
+    session.type({ "2" });
+    CHECKED(expectShipAt(shipPlace(1800, 1900)));
+}
+
+void tst_wayland::noWhereActivationOnlyMarksUrgent()
+{
+    // A compositor that lets no window take the focus, even with a token (sway's own default),
+    // marks the game window as asking for attention instead; the quit window keeps the focus.
+    QVERIFY(session.command("focus_on_window_activation urgent"));
+    CHECKED(focusGame());
+    session.type({ "8", "Escape" });
+    View quit;
+    CHECKED(waitForView("Quit", quit));
+    CHECKED(expectFocus("Quit"));
+    session.type({ "Tab", "space" });
+    QVERIFY2(pollFor(3000,
+                 [&] {
+                     const QList<View> views = session.views(game->processId());
+                     return std::any_of(views.begin(), views.end(),
+                         [](const View& view) { return view.title == "game" && view.urgent; });
+                 }),
+        "the game window does not ask for attention");
+    CHECKED(expectFocus("Quit"));
 }
 
 void tst_wayland::closingLastWindowEnds()
