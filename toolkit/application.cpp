@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace toolkit {
@@ -24,6 +26,18 @@ void showQtMessageBox(const std::string& title, const std::string& prompt)
     box.exec();
 }
 
+// Qt 6.4's Wayland plugin can deadlock while it closes its connection (its event thread waits for
+// a read that never comes), leaving a process without windows that never ends. By then the
+// program has ended and has nothing to save, so on Wayland it leaves without Qt's teardown.
+int finish(int status)
+{
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
 } // namespace
 
 int Application::exec(int argc, char** argv, std::string title, std::vector<FormDescription> forms)
@@ -34,7 +48,7 @@ int Application::exec(int argc, char** argv, std::string title, std::vector<Form
     QApplication::setApplicationName(toQString(title));
     Application app(std::move(title), std::move(forms));
     app.showStartupForm();
-    return QApplication::exec();
+    return finish(QApplication::exec());
 }
 
 Application::Application(std::string title, std::vector<FormDescription> forms)

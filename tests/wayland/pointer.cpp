@@ -96,7 +96,11 @@ int main()
             continue;
         }
         // Each step taken by the compositor before the next, as a hand would: the move, the
-        // press, the release.
+        // press, the release. The move comes from a pixel away: a pointer that stays where it
+        // was tells no window that opened under it since that it is there.
+        send(pointer, MotionAbsolute, now(), x + 1, y + 1, width, height);
+        send(pointer, Frame);
+        wl_display_roundtrip(display);
         send(pointer, MotionAbsolute, now(), x, y, width, height);
         send(pointer, Frame);
         wl_display_roundtrip(display);
