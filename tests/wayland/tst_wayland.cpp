@@ -59,6 +59,21 @@ QImage doubled(const QImage& picture)
     return picture.scaled(picture.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
+// Whether any pixel of the area differs from the others of its 2x2 block: drawn at the screen's
+// own pixels, not a picture of half the size doubled.
+bool finerThanDoubled(const QImage& image, const QRect& area)
+{
+    for (int y = area.top() & ~1; y + 1 <= area.bottom(); y += 2) {
+        for (int x = area.left() & ~1; x + 1 <= area.right(); x += 2) {
+            const QRgb corner = pixel(image, { x, y });
+            if (pixel(image, { x + 1, y }) != corner || pixel(image, { x, y + 1 }) != corner
+                || pixel(image, { x + 1, y + 1 }) != corner)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // The game on a real Wayland compositor, on the platform that TAVREL_TEST_PLATFORM names:
@@ -532,16 +547,6 @@ void tst_wayland::bannerPausesUntilResumed()
     CHECKED(expectStill(paused));
 
     CHECKED(answer(about, keys, AboutOk));
-    if (platform == "xcb" && keys.isEmpty()) {
-        const bool closed = pollFor(2000, [&] {
-            const QList<View> views = session.views(game->processId());
-            return std::none_of(views.begin(), views.end(),
-                [](const View& view) { return view.title == "About Tavrel"; });
-        });
-        QEXPECT_FAIL("", "through XWayland, sway 1.7 passes no click to the About window", Abort);
-        QVERIFY(closed);
-        return;
-    }
     CHECKED(waitForNoView("About Tavrel"));
     CHECKED(expectMoving(paused));
 }
@@ -667,6 +672,13 @@ void tst_wayland::crispAtScaleTwo()
         QCOMPARE(pixel(shot, { 100, y }), Blue);
     QCOMPARE(pixel(shot, { 100, LineY * 2 - 3 }), Background);
     QCOMPARE(pixel(shot, { 100, LineY * 2 + 2 }), Background);
+    // The text, though, a native client draws at the screen's pixels; an X client of XWayland
+    // draws at half of them, and the compositor doubles its picture.
+    const bool sharpText = finerThanDoubled(shot, { 128, 720, 176, 66 }); // "Score ="
+    qInfo("the counters' text is drawn %s",
+        sharpText ? "at the screen's pixels" : "at half of them, doubled");
+    if (platform == "wayland")
+        QVERIFY2(sharpText, "the text is a doubled picture");
 }
 
 QTEST_GUILESS_MAIN(tst_wayland)
