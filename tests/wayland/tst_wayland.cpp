@@ -36,6 +36,7 @@ constexpr QPoint QuitYes { 76, 66 };
 constexpr QPoint QuitNo { 180, 66 };
 
 constexpr QRgb Background = qRgb(22, 0, 0);
+constexpr QRgb Desktop = qRgb(0x30, 0x30, 0x30); // the compositor's background
 constexpr QRgb Green = qRgb(0, 192, 0);
 constexpr QRgb Red = qRgb(255, 0, 0);
 constexpr QRgb Yellow = qRgb(255, 255, 0);
@@ -328,10 +329,24 @@ void tst_wayland::expectMoving(const QList<int>& enemies)
 
 void tst_wayland::answer(const View& window, const QStringList& keys, QPoint button)
 {
-    if (keys.isEmpty())
-        QVERIFY(session.click(window.client.topLeft() + button));
-    else
+    if (!keys.isEmpty()) {
         session.type(keys);
+        return;
+    }
+    // A window that has just opened may still be moving into the place the compositor gives it
+    // (its frame comes a moment later): click where it has settled, as the screen shows it.
+    QRect before, now;
+    const bool settled = pollFor(3000, [&] {
+        before = now;
+        now = {};
+        for (const View& view : session.views(game->processId())) {
+            if (view.id == window.id)
+                now = view.client;
+        }
+        return !now.isEmpty() && now == before && pixel(session.screenshot(now), button) != Desktop;
+    });
+    QVERIFY2(settled, qPrintable(QString("\"%1\" does not settle").arg(window.title)));
+    QVERIFY(session.click(now.topLeft() + button));
 }
 
 bool tst_wayland::altChordOnX(const QStringList& keys) const
