@@ -24,6 +24,20 @@ void showQtMessageBox(const std::string& title, const std::string& prompt)
     box.exec();
 }
 
+// The desktop entry the program is installed with. Naming it lets a shell match the windows to the
+// entry's name and icon: it becomes the Wayland app id and a property of each X11 window.
+void nameDesktopEntry()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrel.Tavrel"));
+}
+
+// The start-up window's icon stands for the program: the task bar shows it for every window and
+// message box that has no icon of its own.
+void adoptProgramIcon(const Form& startup)
+{
+    QApplication::setWindowIcon(startup.widget()->windowIcon());
+}
+
 } // namespace
 
 int Application::exec(int argc, char** argv, std::string title, std::vector<FormDescription> forms)
@@ -32,8 +46,9 @@ int Application::exec(int argc, char** argv, std::string title, std::vector<Form
     // The program decides when it ends: its last window may be one that Qt would not count.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(toQString(title));
+    nameDesktopEntry();
     Application app(std::move(title), std::move(forms));
-    app.showStartupForm();
+    adoptProgramIcon(app.showStartupForm());
     return QApplication::exec();
 }
 

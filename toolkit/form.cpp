@@ -4,11 +4,12 @@
 #include "toolkit/command_button.h"
 #include "toolkit/control.h"
 #include "toolkit/form_window.h"
+#include "toolkit/pixel_art_icon.h"
 #include "toolkit/qt_conversions.h"
 #include "toolkit/timer.h"
 
 #include <QCloseEvent>
-#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPalette>
 
@@ -86,7 +87,7 @@ Form::Form(const FormDesign& design)
     }
     window->setFont(toQFont(design.font.value_or(Font { .name = "MS Sans Serif", .points = 8 })));
     if (!design.icon.empty())
-        window->setWindowIcon(QIcon(toQString(design.icon)));
+        window->setWindowIcon(pixelArtIcon(QImage(toQString(design.icon))));
 }
 
 Form::~Form() = default;

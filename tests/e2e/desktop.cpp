@@ -166,6 +166,43 @@ quint64 Desktop::activeWindow() const
     return run("xdotool", { "getactivewindow" }).trimmed().toULongLong();
 }
 
+QList<QImage> Desktop::icons(quint64 window) const
+{
+    // Width, height, then that many ARGB pixels, for each size in turn; xprop's own length limit
+    // would cut the larger ones off.
+    const QByteArray text = run("xprop",
+        { "-len", "100000000", "-notype", "-id", QString::number(window), "32c", "_NET_WM_ICON" });
+    const int start = text.indexOf('=');
+    if (start < 0)
+        return {};
+    QList<quint32> numbers;
+    for (const QByteArray& item : text.mid(start + 1).split(','))
+        numbers.append(item.trimmed().toUInt());
+    QList<QImage> found;
+    for (qsizetype at = 0; at + 2 <= numbers.size();) {
+        const int width = int(numbers[at]), height = int(numbers[at + 1]);
+        at += 2;
+        if (width <= 0 || height <= 0 || at + qsizetype(width) * height > numbers.size())
+            return {};
+        QImage icon(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                icon.setPixel(x, y, numbers[at++]);
+        }
+        found.append(icon);
+    }
+    return found;
+}
+
+QStringList Desktop::windowClass(quint64 window) const
+{
+    const QByteArray text = run("xprop", { "-notype", "-id", QString::number(window), "WM_CLASS" });
+    QStringList names;
+    for (const QByteArray& item : text.mid(text.indexOf('=') + 1).split(','))
+        names.append(QString::fromUtf8(item.trimmed()).remove('"'));
+    return names;
+}
+
 bool Desktop::activate(quint64 window) const
 {
     if (activeWindow() == window)

@@ -37,6 +37,11 @@ public:
     // The window's client area on the screen, without the frame the window manager adds.
     QRect clientArea(quint64 window) const;
     quint64 activeWindow() const;
+    // The pictures a window offers a task bar as its icon (_NET_WM_ICON), one for each size.
+    QList<QImage> icons(quint64 window) const;
+    // The window's WM_CLASS: its instance and class names, by which a shell finds its desktop
+    // entry.
+    QStringList windowClass(quint64 window) const;
 
     // Asks the window manager to activate the window and waits until it is.
     bool activate(quint64 window) const;

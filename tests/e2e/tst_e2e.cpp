@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -93,6 +94,7 @@ private slots:
     void escapeThenYes();
     void closingGameThenNo();
     void closingLastWindowEnds();
+    void desktopIdentity();
 
 private:
     QStringList layoutProblems(const QImage& client) const;
@@ -652,6 +654,54 @@ void tst_e2e::closingLastWindowEnds()
     CHECKED(waitForNoWindow("game"));
     desktop.close(quit);
     CHECKED(expectCleanExit());
+}
+
+// A task bar lists each window under the desktop entry whose StartupWMClass matches the window's
+// class, and shows the window's own icon at the size it needs, unscaled.
+void tst_e2e::desktopIdentity()
+{
+    QFile entry(TAVREL_DESKTOP_ENTRY);
+    QVERIFY2(entry.open(QIODevice::ReadOnly | QIODevice::Text), TAVREL_DESKTOP_ENTRY);
+    QString startupClass;
+    for (const QByteArray& line : entry.readAll().split('\n')) {
+        if (line.startsWith("StartupWMClass="))
+            startupClass = QString::fromUtf8(line.mid(int(qstrlen("StartupWMClass="))));
+    }
+    QVERIFY(!startupClass.isEmpty());
+
+    const QImage art
+        = QImage(QString(TAVREL_ASSETS) + "/icon.xpm").convertToFormat(QImage::Format_ARGB32);
+    quint64 about = 0;
+    CHECKED(openAbout(about));
+    typeIntoGame({ "Escape" });
+    quint64 quit = 0;
+    CHECKED(waitForWindow("Quit", quit));
+    const struct {
+        const char* name;
+        quint64 window;
+    } windows[] = { { "game", gameWindow }, { "About", about }, { "Quit", quit } };
+    for (const auto& window : windows) {
+        const QStringList names = desktop.windowClass(window.window);
+        QVERIFY2(names.contains(startupClass),
+            qPrintable(QString("%1 window: WM_CLASS %2 lacks the desktop entry's %3")
+                           .arg(window.name, names.join(", "), startupClass)));
+        QStringList sizes;
+        for (const QImage& icon : desktop.icons(window.window)) {
+            QCOMPARE(icon.width(), icon.height());
+            sizes.append(QString::number(icon.width()));
+            // Where the art fits a whole number of times it is there, enlarged pixel by pixel.
+            if (icon.width() % art.width() == 0) {
+                const int factor = icon.width() / art.width();
+                QVERIFY2(icon == art.scaled(art.size() * factor),
+                    qPrintable(QString("%1 window: the %2 pixel icon is not the art at %3:1")
+                                   .arg(window.name)
+                                   .arg(icon.width())
+                                   .arg(factor)));
+            }
+        }
+        QVERIFY2(sizes == QString("16 22 24 32 48 64 128 256").split(' '),
+            qPrintable(QString("%1 window: icon sizes %2").arg(window.name, sizes.join(" "))));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_e2e)
