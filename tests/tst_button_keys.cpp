@@ -1,0 +1,206 @@
+#include "fixture.h"
+
+#include "platform/registry_standin.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The titles of the windows on screen, sorted.
+QStringList shownWindows()
+{
+    QStringList titles;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            titles << window->windowTitle();
+    }
+    titles.sort();
+    return titles;
+}
+
+} // namespace
+
+// Which button a key clicks, in each window and with the focus on each of its buttons: Enter the
+// default button, Escape the cancel button, Space the focused one, Alt and a letter its access
+// key; a held key, repeating, clicks nothing.
+class TestButtonKeys : public QObject {
+    Q_OBJECT
+
+    std::optional<GameFixture> fixture;
+
+private slots:
+    void init()
+    {
+        // "System Info..." then finds nothing and says so, instead of starting a program.
+        platform::RegistryStandin::instance().clear();
+        fixture.emplace();
+    }
+
+    void cleanup()
+    {
+        fixture.reset();
+        platform::RegistryStandin::instance().restoreDefaults();
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("tabs"); // from the control that has the focus when it opens
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<QString>("clicked"); // empty: none
+        QTest::addColumn<QStringList>("windows"); // shown afterwards
+
+        const int none = Qt::NoModifier;
+        const int alt = Qt::AltModifier;
+        const int keypad = Qt::KeypadModifier;
+        const QStringList game { "game" };
+        const QStringList asking { "Quit", "game" };
+        const QStringList about { "About Tavrel", "game" };
+
+        // The game window has no buttons; Escape is its own key.
+        QTest::newRow("game, Return")
+            << "game" << 0 << int(Qt::Key_Return) << none << false << "" << game;
+        QTest::newRow("game, keypad Enter")
+            << "game" << 0 << int(Qt::Key_Enter) << keypad << false << "" << game;
+        QTest::newRow("game, Space")
+            << "game" << 0 << int(Qt::Key_Space) << none << false << "" << game;
+        QTest::newRow("game, Escape")
+            << "game" << 0 << int(Qt::Key_Escape) << none << false << "" << asking;
+
+        // Neither button of the quit window is default or cancel.
+        QTest::newRow("quit on Yes, Return")
+            << "quit" << 0 << int(Qt::Key_Return) << none << false << "" << asking;
+        QTest::newRow("quit on Yes, keypad Enter")
+            << "quit" << 0 << int(Qt::Key_Enter) << keypad << false << "" << asking;
+        QTest::newRow("quit on No, Return")
+            << "quit" << 1 << int(Qt::Key_Return) << none << false << "" << asking;
+        QTest::newRow("quit on No, keypad Enter")
+            << "quit" << 1 << int(Qt::Key_Enter) << keypad << false << "" << asking;
+        QTest::newRow("quit on Yes, Escape")
+            << "quit" << 0 << int(Qt::Key_Escape) << none << false << "" << asking;
+        QTest::newRow("quit on Yes, Space")
+            << "quit" << 0 << int(Qt::Key_Space) << none << false << "Command1" << QStringList();
+        QTest::newRow("quit on No, Space")
+            << "quit" << 1 << int(Qt::Key_Space) << none << false << "Command2" << asking;
+        QTest::newRow("quit on Yes, Alt+N")
+            << "quit" << 0 << int(Qt::Key_N) << alt << false << "Command2" << asking;
+        QTest::newRow("quit on No, Alt+Y")
+            << "quit" << 1 << int(Qt::Key_Y) << alt << false << "Command1" << QStringList();
+        QTest::newRow("quit on No, Alt+Q is no access key")
+            << "quit" << 1 << int(Qt::Key_Q) << alt << false << "" << asking;
+
+        // OK is default and cancel: Enter and Escape click it wherever the focus is.
+        QTest::newRow("About on OK, Return")
+            << "about" << 0 << int(Qt::Key_Return) << none << false << "cmdOK" << game;
+        QTest::newRow("About on System Info, Return")
+            << "about" << 1 << int(Qt::Key_Return) << none << false << "cmdOK" << game;
+        QTest::newRow("About on System Info, keypad Enter")
+            << "about" << 1 << int(Qt::Key_Enter) << keypad << false << "cmdOK" << game;
+        QTest::newRow("About on System Info, Escape")
+            << "about" << 1 << int(Qt::Key_Escape) << none << false << "cmdOK" << game;
+        QTest::newRow("About on OK, Space")
+            << "about" << 0 << int(Qt::Key_Space) << none << false << "cmdOK" << game;
+        QTest::newRow("About on System Info, Space")
+            << "about" << 1 << int(Qt::Key_Space) << none << false << "cmdSysInfo" << about;
+        QTest::newRow("About on OK, Alt+S")
+            << "about" << 0 << int(Qt::Key_S) << alt << false << "cmdSysInfo" << about;
+
+        // Chords with Alt or the logo key are no button keys.
+        QTest::newRow("About on System Info, Alt+Return")
+            << "about" << 1 << int(Qt::Key_Return) << alt << false << "" << about;
+        QTest::newRow("About on System Info, logo+Space")
+            << "about" << 1 << int(Qt::Key_Space) << int(Qt::MetaModifier) << false << "" << about;
+
+        // A key held down repeats; none of its repeats is a click.
+        QTest::newRow("About on System Info, Return held")
+            << "about" << 1 << int(Qt::Key_Return) << none << true << "" << about;
+        QTest::newRow("About on OK, Escape held")
+            << "about" << 0 << int(Qt::Key_Escape) << none << true << "" << about;
+        QTest::newRow("About on System Info, Space held")
+            << "about" << 1 << int(Qt::Key_Space) << none << true << "" << about;
+        QTest::newRow("About on OK, Alt+S held")
+            << "about" << 0 << int(Qt::Key_S) << alt << true << "" << about;
+        QTest::newRow("quit on Yes, Alt+Y held")
+            << "quit" << 0 << int(Qt::Key_Y) << alt << true << "" << asking;
+    }
+
+    void keys()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, tabs);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, repeat);
+        QFETCH(QString, clicked);
+        QFETCH(QStringList, windows);
+
+        toolkit::Form* form = fixture->game();
+        QVERIFY(QTest::qWaitForWindowActive(form->widget()));
+        // Widgets, watched: a click on OK destroys the About window.
+        std::map<QString, QPointer<QPushButton>> buttons;
+        const auto widgetOf = [](toolkit::CommandButton& button) {
+            return QPointer(static_cast<QPushButton*>(button.widget()));
+        };
+        if (window == "quit") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            form = fixture->quit();
+            QVERIFY(form);
+            buttons = { { "Command1", widgetOf(fixture->quit()->Command1) },
+                { "Command2", widgetOf(fixture->quit()->Command2) } };
+        } else if (window == "about") {
+            QTest::mouseClick(fixture->game()->Label5.widget(), Qt::LeftButton);
+            form = fixture->about();
+            QVERIFY(form);
+            buttons = { { "cmdOK", widgetOf(fixture->about()->cmdOK) },
+                { "cmdSysInfo", widgetOf(fixture->about()->cmdSysInfo) } };
+        }
+        QVERIFY(QTest::qWaitForWindowActive(form->widget()));
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(focused->window(), form->widget());
+
+        std::map<QString, std::unique_ptr<QSignalSpy>> clicks;
+        for (const auto& [name, button] : buttons)
+            clicks[name] = std::make_unique<QSignalSpy>(button.data(), &QPushButton::clicked);
+
+        const auto mods = Qt::KeyboardModifiers::fromInt(modifiers);
+        const char ascii = QTest::keyToAscii(static_cast<Qt::Key>(key));
+        const QString text = ascii ? QString(QChar(ascii)) : QString();
+        if (repeat) {
+            // What a held key sends after its first press: repeated presses and releases.
+            for (int i = 0; i < 3; ++i) {
+                QTest::simulateEvent(focused, true, key, mods, text, true);
+                QTest::simulateEvent(focused, false, key, mods, text, true);
+            }
+        } else {
+            QTest::keyClick(focused, static_cast<Qt::Key>(key), mods);
+        }
+
+        // An access key holds its button down for a moment before the click.
+        if (!clicked.isEmpty())
+            QTRY_COMPARE(clicks.at(clicked)->count(), 1);
+        for (const auto& [name, button] : buttons) {
+            QCOMPARE(clicks.at(name)->count(), name == clicked ? 1 : 0);
+            if (name != clicked && button)
+                QVERIFY2(!button->isDown(), qPrintable(name + " is held down for a click"));
+        }
+        GameFixture::settle();
+        QCOMPARE(shownWindows(), windows);
+        QCOMPARE(fixture->messages.size(), clicked == "cmdSysInfo" ? 1u : 0u);
+    }
+};
+
+QTEST_MAIN(TestButtonKeys)
+#include "tst_button_keys.moc"
