@@ -7,6 +7,7 @@
 #include "toolkit/qt_conversions.h"
 #include "toolkit/timer.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -51,6 +52,11 @@ void FormWindow::closeEvent(QCloseEvent* event)
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        lastRelease = { key->key(), key->timestamp() };
+        return false;
+    }
     const bool isKey = event->type() == QEvent::KeyPress;
     const bool isShortcutCheck = event->type() == QEvent::ShortcutOverride;
     if (!isKey && !isShortcutCheck)
@@ -59,10 +65,11 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == this && focusWidget() && focusWidget() != this)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    const bool isRepeat = isHeld(*key);
     if (isShortcutCheck) {
         // Claiming a held key keeps it from working an access key again and again; the key
         // press that follows clicks nothing either.
-        if (!key->isAutoRepeat())
+        if (!isRepeat)
             return false;
         key->accept();
         return true;
@@ -79,7 +86,19 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event)
         code = static_cast<std::int16_t>(key->text().at(0).unicode());
     else
         return false; // keys that type no character are not delivered
-    return form.keyTyped(code, isEnter, key->isAutoRepeat());
+    if (form.keyTyped(code, isEnter, isRepeat))
+        return true;
+    // A held key must not press the button again: its next release would click it.
+    return isRepeat && qobject_cast<QAbstractButton*>(watched);
+}
+
+bool FormWindow::isHeld(const QKeyEvent& key) const
+{
+    // X repeats a held key as a release and a press at the same moment, and Qt does not always
+    // mark the pair as a repeat. A key event made without a time is never taken for one.
+    return key.isAutoRepeat()
+        || (key.timestamp() != 0 && key.key() == lastRelease.key
+            && key.timestamp() == lastRelease.timestamp);
 }
 
 Form::Form(const FormDesign& design)
