@@ -3,6 +3,7 @@
 #include "platform/registry_standin.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -24,6 +25,32 @@ QStringList shownWindows()
     }
     titles.sort();
     return titles;
+}
+
+// What X sends for a key held down: its press, then each repeat as a release and a press at the
+// same moment, which Qt does not always mark as repeats, then the release.
+void holdAsX(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    const QPointer<QWidget> target = widget; // a click may close its window
+    ulong time = 1000;
+    const auto send = [&](QEvent::Type type) {
+        if (!target)
+            return;
+        if (type == QEvent::KeyPress
+            && qt_sendShortcutOverrideEvent(target, time, key, modifiers, text, false, 1))
+            return;
+        QKeyEvent event(type, key, modifiers, text);
+        event.setTimestamp(time);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::KeyPress);
+    for (int i = 0; i < 5; ++i) {
+        time += 40;
+        send(QEvent::KeyRelease);
+        send(QEvent::KeyPress);
+    }
+    time += 40;
+    send(QEvent::KeyRelease);
 }
 
 } // namespace
@@ -56,7 +83,7 @@ private slots:
         QTest::addColumn<int>("tabs"); // from the control that has the focus when it opens
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<QString>("how"); // a press, repeats alone, or held down as on X
         QTest::addColumn<QString>("clicked"); // empty: none
         QTest::addColumn<QStringList>("windows"); // shown afterwards
 
@@ -68,70 +95,102 @@ private slots:
         const QStringList about { "About Tavrel", "game" };
 
         // The game window has no buttons; Escape is its own key.
-        QTest::newRow("game, Return")
-            << "game" << 0 << int(Qt::Key_Return) << none << false << "" << game;
+        QTest::newRow("game, Return") << "game" << 0 << int(Qt::Key_Return) << none << "press"
+                                      << "" << game;
         QTest::newRow("game, keypad Enter")
-            << "game" << 0 << int(Qt::Key_Enter) << keypad << false << "" << game;
-        QTest::newRow("game, Space")
-            << "game" << 0 << int(Qt::Key_Space) << none << false << "" << game;
-        QTest::newRow("game, Escape")
-            << "game" << 0 << int(Qt::Key_Escape) << none << false << "" << asking;
+            << "game" << 0 << int(Qt::Key_Enter) << keypad << "press"
+            << "" << game;
+        QTest::newRow("game, Space") << "game" << 0 << int(Qt::Key_Space) << none << "press"
+                                     << "" << game;
+        QTest::newRow("game, Escape") << "game" << 0 << int(Qt::Key_Escape) << none << "press"
+                                      << "" << asking;
 
         // Neither button of the quit window is default or cancel.
         QTest::newRow("quit on Yes, Return")
-            << "quit" << 0 << int(Qt::Key_Return) << none << false << "" << asking;
+            << "quit" << 0 << int(Qt::Key_Return) << none << "press"
+            << "" << asking;
         QTest::newRow("quit on Yes, keypad Enter")
-            << "quit" << 0 << int(Qt::Key_Enter) << keypad << false << "" << asking;
-        QTest::newRow("quit on No, Return")
-            << "quit" << 1 << int(Qt::Key_Return) << none << false << "" << asking;
+            << "quit" << 0 << int(Qt::Key_Enter) << keypad << "press"
+            << "" << asking;
+        QTest::newRow("quit on No, Return") << "quit" << 1 << int(Qt::Key_Return) << none << "press"
+                                            << "" << asking;
         QTest::newRow("quit on No, keypad Enter")
-            << "quit" << 1 << int(Qt::Key_Enter) << keypad << false << "" << asking;
+            << "quit" << 1 << int(Qt::Key_Enter) << keypad << "press"
+            << "" << asking;
         QTest::newRow("quit on Yes, Escape")
-            << "quit" << 0 << int(Qt::Key_Escape) << none << false << "" << asking;
-        QTest::newRow("quit on Yes, Space")
-            << "quit" << 0 << int(Qt::Key_Space) << none << false << "Command1" << QStringList();
-        QTest::newRow("quit on No, Space")
-            << "quit" << 1 << int(Qt::Key_Space) << none << false << "Command2" << asking;
-        QTest::newRow("quit on Yes, Alt+N")
-            << "quit" << 0 << int(Qt::Key_N) << alt << false << "Command2" << asking;
-        QTest::newRow("quit on No, Alt+Y")
-            << "quit" << 1 << int(Qt::Key_Y) << alt << false << "Command1" << QStringList();
+            << "quit" << 0 << int(Qt::Key_Escape) << none << "press"
+            << "" << asking;
+        QTest::newRow("quit on Yes, Space") << "quit" << 0 << int(Qt::Key_Space) << none << "press"
+                                            << "Command1" << QStringList();
+        QTest::newRow("quit on No, Space") << "quit" << 1 << int(Qt::Key_Space) << none << "press"
+                                           << "Command2" << asking;
+        QTest::newRow("quit on Yes, Alt+N") << "quit" << 0 << int(Qt::Key_N) << alt << "press"
+                                            << "Command2" << asking;
+        QTest::newRow("quit on No, Alt+Y") << "quit" << 1 << int(Qt::Key_Y) << alt << "press"
+                                           << "Command1" << QStringList();
         QTest::newRow("quit on No, Alt+Q is no access key")
-            << "quit" << 1 << int(Qt::Key_Q) << alt << false << "" << asking;
+            << "quit" << 1 << int(Qt::Key_Q) << alt << "press"
+            << "" << asking;
 
         // OK is default and cancel: Enter and Escape click it wherever the focus is.
         QTest::newRow("About on OK, Return")
-            << "about" << 0 << int(Qt::Key_Return) << none << false << "cmdOK" << game;
+            << "about" << 0 << int(Qt::Key_Return) << none << "press"
+            << "cmdOK" << game;
         QTest::newRow("About on System Info, Return")
-            << "about" << 1 << int(Qt::Key_Return) << none << false << "cmdOK" << game;
+            << "about" << 1 << int(Qt::Key_Return) << none << "press"
+            << "cmdOK" << game;
         QTest::newRow("About on System Info, keypad Enter")
-            << "about" << 1 << int(Qt::Key_Enter) << keypad << false << "cmdOK" << game;
+            << "about" << 1 << int(Qt::Key_Enter) << keypad << "press"
+            << "cmdOK" << game;
         QTest::newRow("About on System Info, Escape")
-            << "about" << 1 << int(Qt::Key_Escape) << none << false << "cmdOK" << game;
-        QTest::newRow("About on OK, Space")
-            << "about" << 0 << int(Qt::Key_Space) << none << false << "cmdOK" << game;
+            << "about" << 1 << int(Qt::Key_Escape) << none << "press"
+            << "cmdOK" << game;
+        QTest::newRow("About on OK, Space") << "about" << 0 << int(Qt::Key_Space) << none << "press"
+                                            << "cmdOK" << game;
         QTest::newRow("About on System Info, Space")
-            << "about" << 1 << int(Qt::Key_Space) << none << false << "cmdSysInfo" << about;
-        QTest::newRow("About on OK, Alt+S")
-            << "about" << 0 << int(Qt::Key_S) << alt << false << "cmdSysInfo" << about;
+            << "about" << 1 << int(Qt::Key_Space) << none << "press"
+            << "cmdSysInfo" << about;
+        QTest::newRow("About on OK, Alt+S") << "about" << 0 << int(Qt::Key_S) << alt << "press"
+                                            << "cmdSysInfo" << about;
 
         // Chords with Alt or the logo key are no button keys.
         QTest::newRow("About on System Info, Alt+Return")
-            << "about" << 1 << int(Qt::Key_Return) << alt << false << "" << about;
+            << "about" << 1 << int(Qt::Key_Return) << alt << "press"
+            << "" << about;
         QTest::newRow("About on System Info, logo+Space")
-            << "about" << 1 << int(Qt::Key_Space) << int(Qt::MetaModifier) << false << "" << about;
+            << "about" << 1 << int(Qt::Key_Space) << int(Qt::MetaModifier) << "press"
+            << "" << about;
 
-        // A key held down repeats; none of its repeats is a click.
+        // A key held down repeats; none of its repeats is a click, so a held key clicks once.
         QTest::newRow("About on System Info, Return held")
-            << "about" << 1 << int(Qt::Key_Return) << none << true << "" << about;
+            << "about" << 1 << int(Qt::Key_Return) << none << "repeat"
+            << "" << about;
         QTest::newRow("About on OK, Escape held")
-            << "about" << 0 << int(Qt::Key_Escape) << none << true << "" << about;
+            << "about" << 0 << int(Qt::Key_Escape) << none << "repeat"
+            << "" << about;
         QTest::newRow("About on System Info, Space held")
-            << "about" << 1 << int(Qt::Key_Space) << none << true << "" << about;
+            << "about" << 1 << int(Qt::Key_Space) << none << "repeat"
+            << "" << about;
         QTest::newRow("About on OK, Alt+S held")
-            << "about" << 0 << int(Qt::Key_S) << alt << true << "" << about;
-        QTest::newRow("quit on Yes, Alt+Y held")
-            << "quit" << 0 << int(Qt::Key_Y) << alt << true << "" << asking;
+            << "about" << 0 << int(Qt::Key_S) << alt << "repeat"
+            << "" << about;
+        QTest::newRow("quit on Yes, Alt+Y held") << "quit" << 0 << int(Qt::Key_Y) << alt << "repeat"
+                                                 << "" << asking;
+        QTest::newRow("About on System Info, Return held on X")
+            << "about" << 1 << int(Qt::Key_Return) << none << "held"
+            << "cmdOK" << game;
+        QTest::newRow("About on OK, Escape held on X")
+            << "about" << 0 << int(Qt::Key_Escape) << none << "held"
+            << "cmdOK" << game;
+        QTest::newRow("About on System Info, Space held on X")
+            << "about" << 1 << int(Qt::Key_Space) << none << "held"
+            << "cmdSysInfo" << about;
+        QTest::newRow("About on OK, Alt+S held on X")
+            << "about" << 0 << int(Qt::Key_S) << alt << "held"
+            << "cmdSysInfo" << about;
+        QTest::newRow("quit on Yes, Alt+N held on X")
+            << "quit" << 0 << int(Qt::Key_N) << alt << "held"
+            << "Command2" << asking;
     }
 
     void keys()
@@ -140,7 +199,7 @@ private slots:
         QFETCH(int, tabs);
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        QFETCH(bool, repeat);
+        QFETCH(QString, how);
         QFETCH(QString, clicked);
         QFETCH(QStringList, windows);
 
@@ -178,12 +237,14 @@ private slots:
         const auto mods = Qt::KeyboardModifiers::fromInt(modifiers);
         const char ascii = QTest::keyToAscii(static_cast<Qt::Key>(key));
         const QString text = ascii ? QString(QChar(ascii)) : QString();
-        if (repeat) {
-            // What a held key sends after its first press: repeated presses and releases.
+        if (how == "repeat") {
+            // What Qt marks as repeats of a held key: presses and releases after the first press.
             for (int i = 0; i < 3; ++i) {
                 QTest::simulateEvent(focused, true, key, mods, text, true);
                 QTest::simulateEvent(focused, false, key, mods, text, true);
             }
+        } else if (how == "held") {
+            holdAsX(focused, key, mods, text);
         } else {
             QTest::keyClick(focused, static_cast<Qt::Key>(key), mods);
         }
