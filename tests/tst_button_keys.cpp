@@ -261,6 +261,19 @@ private slots:
         QCOMPARE(shownWindows(), windows);
         QCOMPARE(fixture->messages.size(), clicked == "cmdSysInfo" ? 1u : 0u);
     }
+
+    // Two presses are two clicks, even from a source that gives its key events no time.
+    void keyPressedTwiceClicksTwice()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(fixture->game()->widget()));
+        QTest::mouseClick(fixture->game()->Label5.widget(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowActive(fixture->about()->widget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), fixture->about()->cmdSysInfo.widget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(fixture->messages.size(), 2u);
+    }
 };
 
 QTEST_MAIN(TestButtonKeys)
