@@ -114,7 +114,13 @@ QProcessEnvironment Desktop::environment() const
 
 void Desktop::launch(QProcess& process, const QString& program, const QStringList& arguments) const
 {
-    process.setProcessEnvironment(environment());
+    launch(process, program, arguments, environment());
+}
+
+void Desktop::launch(QProcess& process, const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment) const
+{
+    process.setProcessEnvironment(environment);
     process.setChildProcessModifier(dieWithParent);
     process.start(program, arguments);
 }
@@ -203,6 +209,11 @@ QStringList Desktop::windowClass(quint64 window) const
     return names;
 }
 
+bool Desktop::isViewable(quint64 window) const
+{
+    return run("xwininfo", { "-id", QString::number(window) }).contains("Map State: IsViewable");
+}
+
 bool Desktop::activate(quint64 window) const
 {
     if (activeWindow() == window)
@@ -216,6 +227,13 @@ void Desktop::type(const QStringList& keys) const
     run("xdotool", QStringList { "key", "--delay", "15" } + keys);
 }
 
+void Desktop::hold(const QString& key, int milliseconds) const
+{
+    // xdotool holds the key itself: the time is the length of the key press, not a wait.
+    run("xdotool",
+        { "keydown", key, "sleep", QString::number(milliseconds / 1000.0), "keyup", key });
+}
+
 void Desktop::click(QPoint onScreen) const
 {
     run("xdotool",
@@ -226,6 +244,12 @@ void Desktop::click(QPoint onScreen) const
 void Desktop::close(quint64 window) const
 {
     run("wmctrl", { "-i", "-c", QString::number(window) });
+}
+
+bool Desktop::minimise(quint64 window) const
+{
+    run("xdotool", { "windowminimize", QString::number(window) });
+    return pollFor(3000, [&] { return !isViewable(window); });
 }
 
 bool Desktop::move(quint64 window, QPoint onScreen) const
