@@ -10,18 +10,6 @@
 
 namespace {
 
-// The titles of the windows on screen, sorted; a second About window would show up twice.
-QStringList shownWindows()
-{
-    QStringList titles;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            titles << window->windowTitle();
-    }
-    titles.sort();
-    return titles;
-}
-
 } // namespace
 
 // The About window and the pause it makes of the game's two timers.

@@ -15,18 +15,6 @@
 
 namespace {
 
-// The titles of the windows on screen, sorted.
-QStringList shownWindows()
-{
-    QStringList titles;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            titles << window->windowTitle();
-    }
-    titles.sort();
-    return titles;
-}
-
 // What X sends for a key held down: its press, then each repeat as a release and a press at the
 // same moment, which Qt does not always mark as repeats, then the release.
 void holdAsX(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)

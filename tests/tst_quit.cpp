@@ -11,18 +11,6 @@ namespace {
 enum class Situation { Playing, AskingWhilePlaying, AskingAfterClosing };
 enum class Event { EscapeInGame, CloseGame, No, Yes, CloseQuit };
 
-// The titles of the windows on screen, sorted; a second quit window would show up twice.
-QStringList shownWindows()
-{
-    QStringList titles;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            titles << window->windowTitle();
-    }
-    titles.sort();
-    return titles;
-}
-
 QString activeTitle()
 {
     QWidget* active = QApplication::activeWindow();
