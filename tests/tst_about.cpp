@@ -8,10 +8,6 @@
 
 #include <optional>
 
-namespace {
-
-} // namespace
-
 // The About window and the pause it makes of the game's two timers.
 class TestAbout : public QObject {
     Q_OBJECT
