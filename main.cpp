@@ -2,5 +2,6 @@
 
 int main(int argc, char* argv[])
 {
-    return toolkit::Application::exec(argc, argv, program::title, program::windows());
+    return toolkit::Application::exec(
+        argc > 0 ? argv[0] : "tavrel", program::title, program::windows());
 }

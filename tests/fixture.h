@@ -2,11 +2,24 @@
 
 #include "program.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
 #include <string>
+
+// The titles of the windows on screen, sorted: a second window of a kind shows up twice.
+inline QStringList shownWindows()
+{
+    QStringList titles;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            titles << window->windowTitle();
+    }
+    titles.sort();
+    return titles;
+}
 
 // A fresh program for each test: the three windows, the game window shown as at start-up, timer
 // ticks held back so that only the test drives them, and message boxes answered at once with

@@ -8,22 +8,6 @@
 
 #include <optional>
 
-namespace {
-
-// The titles of the windows on screen, sorted; a second About window would show up twice.
-QStringList shownWindows()
-{
-    QStringList titles;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            titles << window->windowTitle();
-    }
-    titles.sort();
-    return titles;
-}
-
-} // namespace
-
 // The About window and the pause it makes of the game's two timers.
 class TestAbout : public QObject {
     Q_OBJECT
@@ -78,7 +62,7 @@ private slots:
             << QStringList { "banner", "close" } << false << 0;
         QTest::newRow("4 banner again while open")
             << QStringList { "banner", "banner" } << true << 0;
-        QTest::newRow("4 banner brings it forward from behind the game")
+        QTest::newRow("4 banner again after the game was activated")
             << QStringList { "banner", "game", "banner" } << true << 0;
         QTest::newRow("5 banner after the close box opens a new one")
             << QStringList { "banner", "close", "banner" } << true << 0;
@@ -95,6 +79,11 @@ private slots:
         for (const QString& step : steps) {
             const QPointer<QWidget> before
                 = fixture->about() ? fixture->about()->widget() : nullptr;
+            // Where the player moved it: a window shown again stays there.
+            const QPoint placed(40 + 10 * int(steps.size()), 30);
+            const bool wasOpen = before;
+            if (before)
+                before->move(placed);
             if (step == "banner") {
                 clickBanner();
             } else if (step == "game") {
@@ -113,8 +102,11 @@ private slots:
             if (step == "banner") {
                 QVERIFY(fixture->about());
                 // Only a window that was closed is made again, and its Load sets the caption.
-                if (before)
+                if (!before.isNull() || wasOpen) {
+                    QVERIFY2(before, "the open About window was destroyed");
                     QCOMPARE(fixture->about()->widget(), before.data());
+                    QCOMPARE(before->pos(), placed);
+                }
                 QCOMPARE(fixture->about()->Caption(), "About Tavrel");
                 QTRY_COMPARE(QApplication::activeWindow(), fixture->about()->widget());
             } else {
@@ -128,6 +120,36 @@ private slots:
         QCOMPARE(shownWindows(), windows);
         checkIntervals(interval);
         QVERIFY(!fixture->application().ended());
+    }
+
+    // The picture fills Image1's box, resampled to it, not cut off at the box's edges.
+    void pictureIsStretchedToItsBox()
+    {
+        clickBanner();
+        QWidget* image = fixture->about()->Image1.widget();
+        QCOMPARE(image->size(), QSize(55, 71)); // 825 x 1065 twips
+        const QImage shown = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage picture = QImage(":/about.xpm").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.size(), QSize(108, 143));
+        const QImage stretched = picture.scaled(image->size());
+        const QImage clipped = picture.copy(QRect(QPoint(0, 0), image->size()));
+
+        const auto differing = [](const QImage& a, const QImage& b) {
+            int count = 0;
+            for (int y = 0; y < a.height(); ++y) {
+                for (int x = 0; x < a.width(); ++x)
+                    count += a.pixel(x, y) != b.pixel(x, y);
+            }
+            return count;
+        };
+        const int pixels = 55 * 71;
+        // The picture must tell the two apart, or this test could not.
+        QVERIFY(differing(stretched, clipped) > pixels / 4);
+        // Nearest-pixel sampling may pick a neighbour at a few places.
+        QVERIFY2(differing(shown, stretched) < pixels / 20,
+            qPrintable(QString("%1 of %2 pixels differ from the stretched picture")
+                           .arg(differing(shown, stretched))
+                           .arg(pixels)));
     }
 
     void opensWithFocusOnOK()

@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "game_state.h"
 
 #include <QApplication>
 #include <QTest>
@@ -268,13 +269,79 @@ private slots:
     void clicksOnOtherControlsChangeNothing()
     {
         auto& game = this->game();
+        const QStringList before = gameState(game);
         for (QWidget* widget : { game.Image1.widget(), game.Image2(0).widget(),
+                 game.Image3(0).widget(), game.Shape1.widget(), game.Line1.widget(),
                  game.Label1.widget(), game.Label2.widget(), game.Label3.widget(),
-                 game.Label4.widget(), game.Picture1.widget() })
+                 game.Label4.widget(), game.Picture1.widget(), game.widget() })
             QTest::mouseClick(widget, Qt::LeftButton);
+        GameFixture::settle();
+        QCOMPARE(gameState(game), before);
         QCOMPARE(fixture->application().openForms().size(), 1u);
-        QCOMPARE(game.Timer1.Interval(), 1);
-        QCOMPARE(game.Label2.Caption(), "0");
+    }
+
+    // Keys as the keyboard delivers them to the focused control: the character it types, the
+    // modifiers held, and whether it is a key held down and repeating.
+    void typedKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("repeat");
+        QTest::addColumn<float>("left"); // of the ship afterwards
+        QTest::addColumn<bool>("asks"); // the quit window opened
+
+        const int none = Qt::NoModifier;
+        QTest::newRow("6") << int(Qt::Key_6) << none << "6" << false << 1900.f << false;
+        QTest::newRow("6 held repeats") << int(Qt::Key_6) << none << "6" << true << 1900.f << false;
+        QTest::newRow("keypad 6 with NumLock")
+            << int(Qt::Key_6) << int(Qt::KeypadModifier) << "6" << false << 1900.f << false;
+        QTest::newRow("Shift with keypad 6 types 6")
+            << int(Qt::Key_6) << int(Qt::ShiftModifier | Qt::KeypadModifier) << "6" << false
+            << 1900.f << false;
+        QTest::newRow("Alt+6 types nothing")
+            << int(Qt::Key_6) << int(Qt::AltModifier) << "6" << false << 1800.f << false;
+        QTest::newRow("logo+6 types nothing")
+            << int(Qt::Key_6) << int(Qt::MetaModifier) << "6" << false << 1800.f << false;
+        QTest::newRow("Alt+keypad 6 types nothing")
+            << int(Qt::Key_6) << int(Qt::AltModifier | Qt::KeypadModifier) << "6" << false << 1800.f
+            << false;
+        QTest::newRow("Escape asks")
+            << int(Qt::Key_Escape) << none << "\x1b" << false << 1800.f << true;
+        QTest::newRow("Escape held asks")
+            << int(Qt::Key_Escape) << none << "\x1b" << true << 1800.f << true;
+        QTest::newRow("Alt+Escape types nothing")
+            << int(Qt::Key_Escape) << int(Qt::AltModifier) << "\x1b" << false << 1800.f << false;
+        QTest::newRow("logo+Escape types nothing")
+            << int(Qt::Key_Escape) << int(Qt::MetaModifier) << "\x1b" << false << 1800.f << false;
+        // X types Escape for Ctrl+[: a Ctrl chord counts as the character it makes.
+        QTest::newRow("Ctrl+[ is Escape") << int(Qt::Key_BracketLeft) << int(Qt::ControlModifier)
+                                          << "\x1b" << false << 1800.f << true;
+    }
+
+    void typedKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, repeat);
+        QFETCH(float, left);
+        QFETCH(bool, asks);
+
+        QWidget* window = game().widget();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QStringList expected = gameState(game());
+        expected[0].replace("Image1 1800,", QString("Image1 %1,").arg(left));
+
+        const auto mods = Qt::KeyboardModifiers::fromInt(modifiers);
+        QTest::simulateEvent(focused, true, key, mods, text, repeat);
+        QTest::simulateEvent(focused, false, key, mods, text, repeat);
+        GameFixture::settle();
+
+        QCOMPARE(gameState(game()), expected);
+        QCOMPARE(fixture->quit() != nullptr, asks);
     }
 };
 

@@ -11,18 +11,6 @@ namespace {
 enum class Situation { Playing, AskingWhilePlaying, AskingAfterClosing };
 enum class Event { EscapeInGame, CloseGame, No, Yes, CloseQuit };
 
-// The titles of the windows on screen, sorted; a second quit window would show up twice.
-QStringList shownWindows()
-{
-    QStringList titles;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            titles << window->windowTitle();
-    }
-    titles.sort();
-    return titles;
-}
-
 QString activeTitle()
 {
     QWidget* active = QApplication::activeWindow();
@@ -188,6 +176,11 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QPointer<QWidget> quitBefore = fixture->quit() ? fixture->quit()->widget() : nullptr;
+        const bool wasAsking = quitBefore;
+        // Where the player moved it: a window shown again stays there.
+        const QPoint placed(70, 50);
+        if (quitBefore)
+            quitBefore->move(placed);
 
         apply(event);
         if (QTest::currentTestFailed())
@@ -199,8 +192,11 @@ private slots:
             return;
         QCOMPARE(fixture->game() != nullptr, windows.contains("game"));
         QCOMPARE(fixture->quit() != nullptr, windows.contains("Quit"));
-        if (quitBefore && fixture->quit())
+        if (wasAsking && fixture->quit()) {
+            QVERIFY2(quitBefore, "the open quit window was destroyed");
             QCOMPARE(fixture->quit()->widget(), quitBefore.data());
+            QCOMPARE(quitBefore->pos(), placed);
+        }
         if (Form1* game = fixture->game()) {
             QCOMPARE(QString::fromStdString(game->Label2.Caption()), score);
             // The quit window never pauses the game.
@@ -211,6 +207,45 @@ private slots:
         }
         if (!active.isEmpty())
             QTRY_COMPARE(activeTitle(), active);
+    }
+
+    // The designed layout in pixels at 96 DPI, 15 twips a pixel.
+    void designedLayout_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("twips");
+        QTest::addColumn<QRect>("pixels");
+        QTest::newRow("Label1") << "Label1" << QRect(720, 240, 2415, 375) << QRect(48, 16, 161, 25);
+        QTest::newRow("Command1") << "Command1" << QRect(360, 840, 1575, 315)
+                                  << QRect(24, 56, 105, 21);
+        QTest::newRow("Command2") << "Command2" << QRect(1920, 840, 1575, 315)
+                                  << QRect(128, 56, 105, 21);
+    }
+
+    void designedLayout()
+    {
+        QFETCH(QString, control);
+        QFETCH(QRect, twips);
+        QFETCH(QRect, pixels);
+
+        typeInto(fixture->game()->widget(), Qt::Key_Escape);
+        Form2* quit = fixture->quit();
+        QVERIFY(quit);
+        QCOMPARE(quit->widget()->size(), QSize(255, 85)); // 3825 x 1275 twips
+        QCOMPARE(quit->Caption(), "Quit");
+        const toolkit::Control& shown = control == "Label1"
+            ? static_cast<toolkit::Control&>(quit->Label1)
+            : control == "Command1" ? quit->Command1
+                                    : quit->Command2;
+        QCOMPARE(QRectF(shown.Left(), shown.Top(), shown.Width(), shown.Height()), QRectF(twips));
+        QCOMPARE(shown.widget()->geometry(), pixels);
+        // "Yes" reaches 15 twips, one pixel, into "No".
+        QCOMPARE(quit->Command1.Left() + quit->Command1.Width() - quit->Command2.Left(), 15.f);
+        QCOMPARE(quit->Command1.widget()
+                     ->geometry()
+                     .intersected(quit->Command2.widget()->geometry())
+                     .width(),
+            1);
     }
 
     void noAfterClosingGivesFreshGame()

@@ -6,12 +6,16 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -157,25 +161,120 @@ private slots:
         QVERIFY(app->acceptsTicks());
     }
 
+    // The real box, answered as a player would, belongs to the window whose handler opened it:
+    // in front of it, modal, and the focus goes back to it after OK.
+    void realMessageBox_data()
+    {
+        QTest::addColumn<bool>("fromTick");
+        QTest::addColumn<QString>("owner");
+        QTest::newRow("from a tick of a window behind the active one") << true << "sheet";
+        QTest::newRow("outside any handler: the active window") << false << "box";
+    }
+
     void realMessageBox()
     {
+        QFETCH(bool, fromTick);
+        QFETCH(QString, owner);
+
+        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        QWidget* box = app->show("Box").widget();
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        QWidget* expectedOwner = owner == "sheet" ? sheet.widget() : box;
+
         QString title, text;
         int buttons = -1;
         QMessageBox::Icon icon = QMessageBox::Critical;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = static_cast<int>(box->buttons().size());
-            box->button(QMessageBox::Ok)->click();
-        });
-        app->msgBox("Game over,New 3LIFES ");
+        QWidget* parent = nullptr;
+        Qt::WindowModality modality = Qt::NonModal;
+        const auto answerSoon = [&] {
+            QTimer::singleShot(0, [&] {
+                auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(shown);
+                title = shown->windowTitle();
+                text = shown->text();
+                icon = shown->icon();
+                buttons = static_cast<int>(shown->buttons().size());
+                parent = shown->parentWidget();
+                modality = shown->windowModality();
+                shown->button(QMessageBox::Ok)->click();
+            });
+        };
+        bool answered = false;
+        if (fromTick) {
+            sheet.Clock.onTick([&] {
+                sheet.Clock.setInterval(0);
+                answerSoon();
+                app->msgBox("Game over,New 3LIFES ");
+                answered = true;
+            });
+            QTRY_VERIFY(answered);
+        } else {
+            answerSoon();
+            app->msgBox("Game over,New 3LIFES ");
+        }
         QCOMPARE(title, "Tavrel");
         QCOMPARE(text, "Game over,New 3LIFES ");
         QCOMPARE(icon, QMessageBox::NoIcon);
         QCOMPARE(buttons, 1);
+        QCOMPARE(parent, expectedOwner);
+        QCOMPARE(modality, Qt::ApplicationModal);
+        QTRY_COMPARE(QApplication::activeWindow(), expectedOwner);
+    }
+
+    // A window that is open is shown again as it is, where it is, restored if minimised.
+    void showBringsBackTheOpenWindow_data()
+    {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("behind another window") << false;
+        QTest::newRow("minimised") << true;
+    }
+
+    void showBringsBackTheOpenWindow()
+    {
+        QFETCH(bool, minimised);
+        toolkit::Form& sheet = app->show("Sheet");
+        const QPointer<QWidget> window = sheet.widget();
+        window->move(130, 90);
+        QVERIFY(QTest::qWaitForWindowActive(app->show("Box").widget()));
+        if (minimised)
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+
+        QCOMPARE(&app->show("Sheet"), &sheet);
+        QCoreApplication::processEvents();
+
+        QVERIFY(window);
+        QCOMPARE(app->find("Sheet")->widget(), window.data());
+        QCOMPARE(window->pos(), QPoint(130, 90));
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isMinimized());
+        QTRY_COMPARE(QApplication::activeWindow(), window.data());
+    }
+
+    // A loop held up by a long handler catches up with one tick and then keeps its pace; it
+    // does not deliver every tick it missed in a burst.
+    void timerKeepsItsPaceAfterABlockedLoop()
+    {
+        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        using Clock = std::chrono::steady_clock;
+        const auto period = sheet.Clock.period();
+        Clock::time_point blockEnd;
+        std::vector<Clock::time_point> later;
+        sheet.Clock.onTick([&] {
+            if (blockEnd == Clock::time_point()) {
+                // The first tick holds the loop for as long as 15 periods.
+                const auto until = Clock::now() + 15 * period;
+                while (Clock::now() < until) { }
+                blockEnd = Clock::now();
+            } else {
+                later.push_back(Clock::now());
+            }
+        });
+        QTRY_VERIFY(later.size() >= 3);
+
+        const auto burst = std::count_if(later.begin(), later.end(),
+            [&](Clock::time_point tick) { return tick - blockEnd < period; });
+        QVERIFY2(burst <= 1,
+            qPrintable(QString("%1 ticks within one period after the block").arg(burst)));
     }
 
     void fixedDialogFrame()

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -22,8 +23,29 @@ Application* current = nullptr;
 
 void showQtMessageBox(const std::string& title, const std::string& prompt)
 {
-    QMessageBox box(QMessageBox::NoIcon, toQString(title), toQString(prompt), QMessageBox::Ok);
+    // Owned, the box stays in front of its window, and the window gets the focus back after OK
+    // instead of whichever window the window manager would pick.
+    const Form* owner = Application::instance().messageOwner();
+    const QPointer<QWidget> parent = owner ? owner->widget() : nullptr;
+    QMessageBox box(
+        QMessageBox::NoIcon, toQString(title), toQString(prompt), QMessageBox::Ok, parent);
     box.exec();
+    if (parent && parent->isVisible())
+        parent->activateWindow();
+}
+
+// The desktop entry the program is installed with. Naming it lets a shell match the windows to the
+// entry's name and icon: it becomes the Wayland app id and a property of each X11 window.
+void nameDesktopEntry()
+{
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrel.Tavrel"));
+}
+
+// The start-up window's icon stands for the program: the task bar shows it for every window and
+// message box that has no icon of its own.
+void adoptProgramIcon(const Form& startup)
+{
+    QApplication::setWindowIcon(startup.widget()->windowIcon());
 }
 
 // Qt 6.4's Wayland plugin can deadlock while it closes its connection (its event thread waits for
@@ -40,14 +62,19 @@ int finish(int status)
 
 } // namespace
 
-int Application::exec(int argc, char** argv, std::string title, std::vector<FormDescription> forms)
+int Application::exec(
+    const char* programName, std::string title, std::vector<FormDescription> forms)
 {
+    std::string name = programName ? programName : "";
+    int argc = 1;
+    char* argv[] = { name.data(), nullptr };
     QApplication qtApp(argc, argv);
     // The program decides when it ends: its last window may be one that Qt would not count.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(toQString(title));
+    nameDesktopEntry();
     Application app(std::move(title), std::move(forms));
-    app.showStartupForm();
+    adoptProgramIcon(app.showStartupForm());
     return finish(QApplication::exec());
 }
 
@@ -61,6 +88,14 @@ Application::Application(std::string title, std::vector<FormDescription> forms)
         windows.push_back({ std::move(description), nullptr });
     current = this;
 }
+
+Application::Handling::Handling(Form& form)
+    : outer(instance().handling)
+{
+    instance().handling = &form;
+}
+
+Application::Handling::~Handling() { instance().handling = outer; }
 
 Application::~Application()
 {
@@ -150,6 +185,21 @@ void Application::msgBox(const std::string& prompt)
 void Application::setMessageBoxPresenter(MessageBoxPresenter replacement)
 {
     presenter = replacement ? std::move(replacement) : MessageBoxPresenter(showQtMessageBox);
+}
+
+Form* Application::messageOwner() const
+{
+    // The handler's window counts only while it is open: a handler may unload its own window.
+    const auto open = [this](const auto& matches) -> Form* {
+        for (const auto& slot : windows) {
+            if (slot.form && matches(*slot.form))
+                return slot.form.get();
+        }
+        return nullptr;
+    };
+    if (Form* owner = open([this](const Form& form) { return &form == handling; }))
+        return owner;
+    return open([](const Form& form) { return form.widget() == QApplication::activeWindow(); });
 }
 
 Application::Slot& Application::slotNamed(std::string_view name)

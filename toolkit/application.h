@@ -31,9 +31,23 @@ public:
     using MessageBoxPresenter
         = std::function<void(const std::string& title, const std::string& prompt)>;
 
+    // Marks the window whose handler runs while it lives: a message box shown meanwhile belongs
+    // to that window.
+    class Handling {
+    public:
+        explicit Handling(Form& form);
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+        ~Handling();
+
+    private:
+        Form* outer;
+    };
+
     // Starts Qt and the program with its windows, the first being the start-up window, and runs
-    // until the program ends. Returns the exit status.
-    static int exec(int argc, char** argv, std::string title, std::vector<FormDescription> forms);
+    // until the program ends. Returns the exit status. Qt sees the program's name only: the
+    // program takes no command line, so none of Qt's options applies either.
+    static int exec(const char* programName, std::string title, std::vector<FormDescription> forms);
 
     Application(std::string title, std::vector<FormDescription> forms);
     Application(const Application&) = delete;
@@ -62,6 +76,9 @@ public:
     // A modal message with an OK button only, no icon, the application title as its title.
     void msgBox(const std::string& prompt);
     void setMessageBoxPresenter(MessageBoxPresenter presenter);
+    // The window a message box shown now belongs to: the one whose handler is running, else the
+    // program's active window; none if neither is open.
+    Form* messageOwner() const;
 
     // Holds back timer ticks, for driving the game by calling its handlers directly.
     void holdTicks(bool hold) { ticksHeld = hold; }
@@ -88,6 +105,7 @@ private:
     // its own widget's event.
     std::vector<std::unique_ptr<Form>> destroyed;
     std::unique_ptr<QObject> context;
+    Form* handling = nullptr;
     MessageBoxPresenter presenter;
     int openMessageBoxes = 0;
     bool hasEnded = false;

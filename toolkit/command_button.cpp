@@ -15,9 +15,11 @@ CommandButton::CommandButton(
 {
     auto* button = static_cast<QPushButton*>(widget());
     button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, [this] {
-        if (handler && Application::instance().acceptsInput())
+    QObject::connect(button, &QPushButton::clicked, [this, &owner] {
+        if (handler && Application::instance().acceptsInput()) {
+            const Application::Handling handling(owner);
             handler();
+        }
     });
     if (design.isDefault)
         owner.setDefaultButton(*this);

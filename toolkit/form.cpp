@@ -4,11 +4,13 @@
 #include "toolkit/command_button.h"
 #include "toolkit/control.h"
 #include "toolkit/form_window.h"
+#include "toolkit/pixel_art_icon.h"
 #include "toolkit/qt_conversions.h"
 #include "toolkit/timer.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
-#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPalette>
 
@@ -51,12 +53,32 @@ void FormWindow::closeEvent(QCloseEvent* event)
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        lastRelease = { key->key(), key->timestamp() };
+        return false;
+    }
+    const bool isKey = event->type() == QEvent::KeyPress;
+    const bool isShortcutCheck = event->type() == QEvent::ShortcutOverride;
+    if (!isKey && !isShortcutCheck)
         return QWidget::eventFilter(watched, event);
     // A key a control leaves unused travels on to the window; it was seen at the control.
     if (watched == this && focusWidget() && focusWidget() != this)
         return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool isRepeat = isHeld(*key);
+    if (isShortcutCheck) {
+        // Claiming a held key keeps it from working an access key again and again; the key
+        // press that follows clicks nothing either.
+        if (!isRepeat)
+            return false;
+        key->accept();
+        return true;
+    }
+    // A chord with Alt or the logo key types nothing; Alt with a letter has already been taken
+    // as an access key by then.
+    if (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier))
+        return true;
     const bool isEnter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     std::int16_t code = 0;
     if (key->key() == Qt::Key_Escape)
@@ -65,7 +87,19 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event)
         code = static_cast<std::int16_t>(key->text().at(0).unicode());
     else
         return false; // keys that type no character are not delivered
-    return form.keyTyped(code, isEnter);
+    if (form.keyTyped(code, isEnter, isRepeat))
+        return true;
+    // A held key must not press the button again: its next release would click it.
+    return isRepeat && qobject_cast<QAbstractButton*>(watched);
+}
+
+bool FormWindow::isHeld(const QKeyEvent& key) const
+{
+    // X repeats a held key as a release and a press at the same moment, and Qt does not always
+    // mark the pair as a repeat. A key event made without a time is never taken for one.
+    return key.isAutoRepeat()
+        || (key.timestamp() != 0 && key.key() == lastRelease.key
+            && key.timestamp() == lastRelease.timestamp);
 }
 
 Form::Form(const FormDesign& design)
@@ -86,7 +120,7 @@ Form::Form(const FormDesign& design)
     }
     window->setFont(toQFont(design.font.value_or(Font { .name = "MS Sans Serif", .points = 8 })));
     if (!design.icon.empty())
-        window->setWindowIcon(QIcon(toQString(design.icon)));
+        window->setWindowIcon(pixelArtIcon(QImage(toQString(design.icon))));
 }
 
 Form::~Form() = default;
@@ -148,6 +182,8 @@ void Form::scheduleSync(Control& control)
 void Form::present()
 {
     syncWidgets();
+    // Raising a minimised window leaves it an icon: it has to be restored first.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     window->raise();
     window->activateWindow();
@@ -168,35 +204,28 @@ void Form::stopTimers()
         t->halt();
 }
 
-bool Form::keyTyped(std::int16_t code, bool isEnter)
+bool Form::keyTyped(std::int16_t code, bool isEnter, bool isRepeat)
 {
     if (!Application::instance().acceptsInput())
         return true;
     if (keyPreview) {
+        const Application::Handling handling(*this);
         Form_KeyPress(code);
         if (code == 0)
             return true;
     }
-    if (code == 27 && cancelButton) {
-        cancelButton->click();
-        return true;
-    }
-    if (isEnter) {
-        // As in dialogs: Enter clicks the focused button, else the default one.
-        for (Control* control : controls) {
-            if (control->widget()->hasFocus()) {
-                if (auto* button = dynamic_cast<CommandButton*>(control)) {
-                    button->click();
-                    return true;
-                }
-            }
-        }
-        if (defaultButton) {
-            defaultButton->click();
-            return true;
-        }
-    }
-    return false;
+    // Enter belongs to the default button and Escape to the cancel button, wherever the focus
+    // is; a window without one leaves the key alone. A held key clicks only once.
+    CommandButton* button = nullptr;
+    if (code == 27)
+        button = cancelButton;
+    else if (isEnter)
+        button = defaultButton;
+    if (!button)
+        return false;
+    if (!isRepeat)
+        button->click();
+    return true;
 }
 
 } // namespace toolkit

@@ -79,7 +79,7 @@ private:
     void present();
     void stopTimers();
     // Returns true when the key was taken: key preview, default and cancel buttons.
-    bool keyTyped(std::int16_t code, bool isEnter);
+    bool keyTyped(std::int16_t code, bool isEnter, bool isRepeat);
 
     bool keyPreview;
     std::unique_ptr<FormWindow> window;

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QKeyEvent;
+
 namespace toolkit {
 
 class Form;
@@ -19,7 +21,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether a key press is the repeat of a key held down.
+    bool isHeld(const QKeyEvent& key) const;
+
     Form& form;
+    struct {
+        int key = 0;
+        quint64 timestamp = 0;
+    } lastRelease;
 };
 
 } // namespace toolkit

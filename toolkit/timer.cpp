@@ -68,8 +68,10 @@ void Timer::due()
     if (now - nextTick > 4 * period())
         nextTick = now + period();
     armForNext();
-    if (handler && Application::instance().acceptsTicks())
+    if (handler && Application::instance().acceptsTicks()) {
+        const Application::Handling handling(owner);
         handler();
+    }
 }
 
 void Timer::armForNext()

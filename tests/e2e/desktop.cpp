@@ -114,7 +114,13 @@ QProcessEnvironment Desktop::environment() const
 
 void Desktop::launch(QProcess& process, const QString& program, const QStringList& arguments) const
 {
-    process.setProcessEnvironment(environment());
+    launch(process, program, arguments, environment());
+}
+
+void Desktop::launch(QProcess& process, const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment) const
+{
+    process.setProcessEnvironment(environment);
     process.setChildProcessModifier(dieWithParent);
     process.start(program, arguments);
 }
@@ -166,6 +172,48 @@ quint64 Desktop::activeWindow() const
     return run("xdotool", { "getactivewindow" }).trimmed().toULongLong();
 }
 
+QList<QImage> Desktop::icons(quint64 window) const
+{
+    // Width, height, then that many ARGB pixels, for each size in turn; xprop's own length limit
+    // would cut the larger ones off.
+    const QByteArray text = run("xprop",
+        { "-len", "100000000", "-notype", "-id", QString::number(window), "32c", "_NET_WM_ICON" });
+    const int start = text.indexOf('=');
+    if (start < 0)
+        return {};
+    QList<quint32> numbers;
+    for (const QByteArray& item : text.mid(start + 1).split(','))
+        numbers.append(item.trimmed().toUInt());
+    QList<QImage> found;
+    for (qsizetype at = 0; at + 2 <= numbers.size();) {
+        const int width = int(numbers[at]), height = int(numbers[at + 1]);
+        at += 2;
+        if (width <= 0 || height <= 0 || at + qsizetype(width) * height > numbers.size())
+            return {};
+        QImage icon(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                icon.setPixel(x, y, numbers[at++]);
+        }
+        found.append(icon);
+    }
+    return found;
+}
+
+QStringList Desktop::windowClass(quint64 window) const
+{
+    const QByteArray text = run("xprop", { "-notype", "-id", QString::number(window), "WM_CLASS" });
+    QStringList names;
+    for (const QByteArray& item : text.mid(text.indexOf('=') + 1).split(','))
+        names.append(QString::fromUtf8(item.trimmed()).remove('"'));
+    return names;
+}
+
+bool Desktop::isViewable(quint64 window) const
+{
+    return run("xwininfo", { "-id", QString::number(window) }).contains("Map State: IsViewable");
+}
+
 bool Desktop::activate(quint64 window) const
 {
     if (activeWindow() == window)
@@ -179,6 +227,13 @@ void Desktop::type(const QStringList& keys) const
     run("xdotool", QStringList { "key", "--delay", "15" } + keys);
 }
 
+void Desktop::hold(const QString& key, int milliseconds) const
+{
+    // xdotool holds the key itself: the time is the length of the key press, not a wait.
+    run("xdotool",
+        { "keydown", key, "sleep", QString::number(milliseconds / 1000.0), "keyup", key });
+}
+
 void Desktop::click(QPoint onScreen) const
 {
     run("xdotool",
@@ -189,6 +244,12 @@ void Desktop::click(QPoint onScreen) const
 void Desktop::close(quint64 window) const
 {
     run("wmctrl", { "-i", "-c", QString::number(window) });
+}
+
+bool Desktop::minimise(quint64 window) const
+{
+    run("xdotool", { "windowminimize", QString::number(window) });
+    return pollFor(3000, [&] { return !isViewable(window); });
 }
 
 bool Desktop::move(quint64 window, QPoint onScreen) const

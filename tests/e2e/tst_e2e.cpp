@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -93,8 +95,19 @@ private slots:
     void escapeThenYes();
     void closingGameThenNo();
     void closingLastWindowEnds();
+    void desktopIdentity();
+    void minimisedWindowComesBack_data();
+    void minimisedWindowComesBack();
+    void escapeAfterSystemInfoMessage();
+    void heldKeyOnSystemInfo_data();
+    void heldKeyOnSystemInfo();
+    void qtOptionsHaveNoEffect();
 
 private:
+    // Starts the game with these arguments and, unless empty, this search path, and waits for
+    // its first frame.
+    void startGame(const QStringList& arguments = {}, const QString& searchPath = {});
+    void restartGame(const QStringList& arguments, const QString& searchPath);
     QStringList layoutProblems(const QImage& client) const;
     // The game window's client area as the screen shows it now.
     QImage shoot();
@@ -127,11 +140,16 @@ void tst_e2e::initTestCase()
     QVERIFY2(desktop.start(error), qPrintable(error));
 }
 
-void tst_e2e::init()
+void tst_e2e::init() { CHECKED(startGame()); }
+
+void tst_e2e::startGame(const QStringList& arguments, const QString& searchPath)
 {
     game = std::make_unique<QProcess>();
     game->setProcessChannelMode(QProcess::MergedChannels);
-    desktop.launch(*game, TAVREL_PROGRAM);
+    QProcessEnvironment environment = desktop.environment();
+    if (!searchPath.isEmpty())
+        environment.insert("PATH", searchPath);
+    desktop.launch(*game, TAVREL_PROGRAM, arguments, environment);
     QVERIFY2(game->waitForStarted(5000), qPrintable(game->errorString()));
     CHECKED(waitForWindow("game", gameWindow, 10000));
     client = desktop.clientArea(gameWindow);
@@ -146,6 +164,14 @@ void tst_e2e::init()
         "the game window is not drawn");
     start = last;
     QVERIFY(desktop.activate(gameWindow));
+}
+
+void tst_e2e::restartGame(const QStringList& arguments, const QString& searchPath)
+{
+    game->kill();
+    game->waitForFinished(3000);
+    CHECKED(waitForNoWindow("game"));
+    CHECKED(startGame(arguments, searchPath));
 }
 
 void tst_e2e::cleanup()
@@ -652,6 +678,197 @@ void tst_e2e::closingLastWindowEnds()
     CHECKED(waitForNoWindow("game"));
     desktop.close(quit);
     CHECKED(expectCleanExit());
+}
+
+// A task bar lists each window under the desktop entry whose StartupWMClass matches the window's
+// class, and shows the window's own icon at the size it needs, unscaled.
+void tst_e2e::desktopIdentity()
+{
+    QFile entry(TAVREL_DESKTOP_ENTRY);
+    QVERIFY2(entry.open(QIODevice::ReadOnly | QIODevice::Text), TAVREL_DESKTOP_ENTRY);
+    QString startupClass;
+    for (const QByteArray& line : entry.readAll().split('\n')) {
+        if (line.startsWith("StartupWMClass="))
+            startupClass = QString::fromUtf8(line.mid(int(qstrlen("StartupWMClass="))));
+    }
+    QVERIFY(!startupClass.isEmpty());
+
+    const QImage art
+        = QImage(QString(TAVREL_ASSETS) + "/icon.xpm").convertToFormat(QImage::Format_ARGB32);
+    quint64 about = 0;
+    CHECKED(openAbout(about));
+    typeIntoGame({ "Escape" });
+    quint64 quit = 0;
+    CHECKED(waitForWindow("Quit", quit));
+    const struct {
+        const char* name;
+        quint64 window;
+    } windows[] = { { "game", gameWindow }, { "About", about }, { "Quit", quit } };
+    for (const auto& window : windows) {
+        const QStringList names = desktop.windowClass(window.window);
+        QVERIFY2(names.contains(startupClass),
+            qPrintable(QString("%1 window: WM_CLASS %2 lacks the desktop entry's %3")
+                           .arg(window.name, names.join(", "), startupClass)));
+        QStringList sizes;
+        for (const QImage& icon : desktop.icons(window.window)) {
+            QCOMPARE(icon.width(), icon.height());
+            sizes.append(QString::number(icon.width()));
+            // Where the art fits a whole number of times it is there, enlarged pixel by pixel.
+            if (icon.width() % art.width() == 0) {
+                const int factor = icon.width() / art.width();
+                QVERIFY2(icon == art.scaled(art.size() * factor),
+                    qPrintable(QString("%1 window: the %2 pixel icon is not the art at %3:1")
+                                   .arg(window.name)
+                                   .arg(icon.width())
+                                   .arg(factor)));
+            }
+        }
+        QVERIFY2(sizes == QString("16 22 24 32 48 64 128 256").split(' '),
+            qPrintable(QString("%1 window: icon sizes %2").arg(window.name, sizes.join(" "))));
+    }
+}
+
+void tst_e2e::minimisedWindowComesBack_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("About, by the banner") << "About Tavrel";
+    QTest::newRow("game, by No") << "game";
+}
+
+void tst_e2e::minimisedWindowComesBack()
+{
+    QFETCH(QString, window);
+
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(shipPlace(1800, 1700)));
+    quint64 shown = 0;
+    quint64 quit = 0;
+    QList<int> paused;
+    if (window == "game") {
+        CHECKED(typeIntoGame({ "Escape" }));
+        CHECKED(waitForWindow("Quit", quit));
+        QVERIFY(desktop.move(quit, Aside));
+        shown = gameWindow;
+    } else {
+        CHECKED(openAbout(shown));
+        CHECKED(currentEnemies(paused));
+    }
+    const QRect before = desktop.clientArea(shown);
+    QVERIFY2(desktop.minimise(shown), "the window manager does not minimise the window");
+
+    if (window == "game")
+        CHECKED(answer(quit, "click", QuitNo));
+    else
+        desktop.click(client.topLeft() + Banner);
+
+    QVERIFY2(pollFor(3000, [&] { return desktop.isViewable(shown); }),
+        "the minimised window stays hidden");
+    QVERIFY2(pollFor(3000, [&] { return desktop.activeWindow() == shown; }),
+        "the window comes back without the focus");
+    // The same window, where it was, and the same game.
+    QCOMPARE(desktop.windows(game->processId(), window), QList<quint64> { shown });
+    QCOMPARE(desktop.clientArea(shown), before);
+    CHECKED(expectShipAt(shipPlace(1800, 1700)));
+    if (window == "About Tavrel")
+        CHECKED(expectStill(paused));
+}
+
+void tst_e2e::escapeAfterSystemInfoMessage()
+{
+    // Nowhere to look for a system information program: the message follows.
+    QTemporaryDir nothing;
+    QVERIFY(nothing.isValid());
+    CHECKED(restartGame({}, nothing.path()));
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(shipPlace(1800, 1700)));
+    quint64 about = 0;
+    CHECKED(openAbout(about));
+    QList<int> paused;
+    CHECKED(currentEnemies(paused));
+
+    QVERIFY(desktop.activate(about));
+    desktop.type({ "alt+s" });
+    quint64 message = 0;
+    CHECKED(waitForWindow("Tavrel", message));
+    QVERIFY2(pollFor(3000, [&] { return desktop.activeWindow() == message; }),
+        "the message does not take the focus");
+    desktop.type({ "Return" });
+    CHECKED(waitForNoWindow("Tavrel"));
+    QVERIFY2(pollFor(3000, [&] { return desktop.activeWindow() == about; }),
+        "the About window does not get the focus back");
+    CHECKED(expectStill(paused));
+
+    // The next key is the About window's, as before the message.
+    desktop.type({ "Escape" });
+    CHECKED(waitForNoWindow("About Tavrel"));
+    CHECKED(expectMoving(paused));
+    QVERIFY2(desktop.windows(game->processId(), "Quit").isEmpty(), "the quit window opened");
+}
+
+void tst_e2e::heldKeyOnSystemInfo_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<bool>("aboutStays");
+    // Enter is OK's key, wherever the focus is: About closes and nothing starts.
+    QTest::newRow("Enter") << "Return" << 0 << false;
+    QTest::newRow("Space") << "space" << 1 << true;
+    QTest::newRow("Alt+S") << "alt+s" << 1 << true;
+}
+
+void tst_e2e::heldKeyOnSystemInfo()
+{
+    QFETCH(QString, key);
+    QFETCH(int, starts);
+    QFETCH(bool, aboutStays);
+
+    // A stand-in for the system information program that notes each start.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString log = folder.filePath("started");
+    QFile program(folder.filePath("kinfocenter"));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write(QString("#!/bin/sh\necho started >> '%1'\n").arg(log).toLocal8Bit());
+    program.close();
+    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    CHECKED(restartGame({}, folder.path()));
+
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(shipPlace(1800, 1700)));
+    quint64 about = 0;
+    CHECKED(openAbout(about));
+    QVERIFY(desktop.activate(about));
+    desktop.type({ "Tab" }); // the focus from OK to "System Info..."
+    desktop.hold(key, 1000);
+
+    const auto started = [&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    };
+    if (starts > 0)
+        QVERIFY2(pollFor(3000, [&] { return started() >= starts; }), "the program never starts");
+    if (aboutStays) {
+        QCOMPARE(desktop.windows(game->processId(), "About Tavrel"), QList<quint64> { about });
+        // Escape comes after every repeat of the held key: once it has closed the window, the
+        // game has handled them all.
+        QVERIFY(desktop.activate(about));
+        desktop.type({ "Escape" });
+    }
+    CHECKED(waitForNoWindow("About Tavrel"));
+    QList<int> running;
+    CHECKED(currentEnemies(running));
+    CHECKED(expectMoving(running));
+    QCOMPARE(started(), starts);
+    QVERIFY2(desktop.windows(game->processId(), "Tavrel").isEmpty(), "a message box opened");
+    QCOMPARE(desktop.windows(game->processId(), "game"), QList<quint64> { gameWindow });
+}
+
+void tst_e2e::qtOptionsHaveNoEffect()
+{
+    CHECKED(restartGame({ "-title", "x", "-geometry", "10x10" }, {}));
+    QCOMPARE(desktop.title(gameWindow), QString("game"));
+    QCOMPARE(desktop.clientArea(gameWindow).size(), ClientSize);
+    QVERIFY(desktop.windows(game->processId(), "x").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_e2e)
