@@ -580,6 +580,17 @@ void tst_wayland::gameOverInFrontOfGame()
                        .arg(box.client.y())));
     const QImage shown = session.screenshot(box.client);
     QCOMPARE(field::count(shown, shown.rect(), Background), 0);
+    // Sway raises whatever window the player activates, the game window over its box too (the X
+    // client hands the focus back to the box); the box still holds the game: keys typed now do
+    // nothing until OK.
+    QVERIFY(session.command("focus", gameView.id));
+    session.type({ "8" });
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 600)
+        QVERIFY2(field::shows(shoot(), ShipStart, pictures.ship), "a key moved the ship");
+    QVERIFY(session.command("focus", box.id));
+    CHECKED(expectFocus("Tavrel"));
 
     session.type({ "Return" });
     CHECKED(waitForNoView("Tavrel"));
