@@ -1,4 +1,5 @@
 #include "field.h"
+#include "field_watch.h"
 #include "poll.h"
 #include "session.h"
 
@@ -296,35 +297,17 @@ void tst_wayland::expectShipAt(QPoint place)
 
 void tst_wayland::currentEnemies(QList<int>& enemies)
 {
-    std::optional<QList<int>> seen;
-    QVERIFY2(pollFor(3000, [&] { return (seen = field::enemies(shoot(), pictures)).has_value(); }),
-        "the enemies are not in their rows");
-    enemies = *seen;
+    field::currentEnemies([this] { return shoot(); }, pictures, enemies);
 }
 
 void tst_wayland::expectStill(const QList<int>& enemies)
 {
-    // Running, the squares would move a step every 32 ms: 600 ms is many steps.
-    QElapsedTimer watched;
-    watched.start();
-    int looks = 0;
-    while (watched.elapsed() < 600 || looks < 3) {
-        const auto now = field::enemies(shoot(), pictures);
-        QVERIFY2(now == enemies,
-            qPrintable("the field moved from " + field::describe(enemies) + " to "
-                + (now ? field::describe(*now) : QString("enemies out of their rows"))));
-        ++looks;
-    }
+    field::expectStill([this] { return shoot(); }, pictures, enemies);
 }
 
 void tst_wayland::expectMoving(const QList<int>& enemies)
 {
-    QVERIFY2(pollFor(2000,
-                 [&] {
-                     const auto now = field::enemies(shoot(), pictures);
-                     return now && *now != enemies;
-                 }),
-        qPrintable("the field stands still at " + field::describe(enemies)));
+    field::expectMoving([this] { return shoot(); }, pictures, enemies);
 }
 
 void tst_wayland::answer(const View& window, const QStringList& keys, QPoint button)
