@@ -240,18 +240,19 @@ int main(int argc, char* argv[])
     Tally tally = run.result();
     std::sort(tally.first.begin(), tally.first.end());
     std::sort(tally.complete.begin(), tally.complete.end());
-    const auto figures = [](const std::vector<double>& ms) {
-        char text[160];
-        std::snprintf(text, sizeof text, "median_ms=%.3f p90_ms=%.3f p99_ms=%.3f max_ms=%.3f",
-            percentile(ms, 0.5), percentile(ms, 0.9), percentile(ms, 0.99),
+    const auto figures = [](const char* name, const std::vector<double>& ms) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+            "%s_median_ms=%.3f %s_p90_ms=%.3f %s_p99_ms=%.3f %s_max_ms=%.3f", name,
+            percentile(ms, 0.5), name, percentile(ms, 0.9), name, percentile(ms, 0.99), name,
             ms.empty() ? 0.0 : ms.back());
         return std::string(text);
     };
-    std::printf("presses=%d seen=%zu first: %s complete: %s unseen=%d not_gone=%d unarmed=%d "
-                "stray=%d load=\"%s\"\n",
-        options.presses, tally.first.size(), figures(tally.first).c_str(),
-        figures(tally.complete).c_str(), tally.unseen, tally.notGone, tally.unarmed, tally.stray,
-        loadAverage().c_str());
+    std::printf("presses=%d seen=%zu %s %s unseen=%d not_gone=%d unarmed=%d stray=%d "
+                "load=\"%s\"\n",
+        options.presses, tally.first.size(), figures("first", tally.first).c_str(),
+        figures("complete", tally.complete).c_str(), tally.unseen, tally.notGone, tally.unarmed,
+        tally.stray, loadAverage().c_str());
     const bool clean
         = tally.unseen == 0 && tally.notGone == 0 && tally.unarmed == 0 && tally.stray == 0;
     return clean ? 0 : 2;
