@@ -13,7 +13,9 @@
 //   floor pair    two such children, one above the other, step together every 16 ms and start
 //                 again at the right edge once they reach the left one, as the enemies do;
 //   floor keys    a child the size of the ship, at the place the key benchmarks hold it, steps
-//                 7 pixels right on "6" and left on "4".
+//                 7 pixels right on "6" and left on "4";
+//   floor shot    what a shot changes on the screen without the game: "5" hides two children
+//                 the size of the squares, at their places, and turns a label's "0" into "2".
 
 namespace {
 
@@ -31,10 +33,19 @@ QWidget* block(QWidget* parent, const QRect& place, const QColor& colour)
 class KeyWindow : public QWidget {
 public:
     QWidget* mover = nullptr;
+    QWidget* targets[2] = {};
+    QLabel* score = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        if (score && event->text() == QStringLiteral("5")) {
+            targets[0]->hide();
+            targets[1]->hide();
+            score->setText(QStringLiteral("2"));
+            score->adjustSize();
+            return;
+        }
         if (!mover) {
             QWidget::keyPressEvent(event);
             return;
@@ -82,6 +93,14 @@ int main(int argc, char* argv[])
     }
     if (std::strcmp(variant, "keys") == 0)
         window.mover = block(&window, QRect(120, 80, 61, 34), QColor(255, 0, 255));
+    if (std::strcmp(variant, "shot") == 0) {
+        window.targets[0] = block(&window, QRect(360, 120, 18, 20), Qt::green);
+        window.targets[1] = block(&window, QRect(480, 120, 18, 20), Qt::green);
+        window.score = new QLabel(QStringLiteral("0"), &window);
+        window.score->setFont(QFont(QStringLiteral("Liberation Sans"), 18));
+        window.score->move(152, 360);
+        window.score->adjustSize();
+    }
     window.show();
     return QApplication::exec();
 }

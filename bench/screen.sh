@@ -19,14 +19,18 @@ busy_start() {
 busy_stop() {
     local pid
     for pid in "${busy_pids[@]}"; do
-        kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null || true
     done
     busy_pids=()
 }
 
 screen_cleanup() {
     busy_stop
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    if [[ -n $xvfb_pid ]]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$screen_work"
 }
 trap screen_cleanup EXIT

@@ -44,11 +44,18 @@ std::string property(
         static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
+// The program under test, so that a probe that gives up does not leave it running.
+pid_t running = -1;
+
 } // namespace
 
 void fail(const std::string& why)
 {
     std::fprintf(stderr, "%s\n", why.c_str());
+    if (running > 0) {
+        kill(running, SIGTERM);
+        waitpid(running, nullptr, 0);
+    }
     std::exit(1);
 }
 
@@ -117,6 +124,7 @@ void XSession::start(char* const argv[], const std::string& title)
         std::perror("exec");
         _exit(127);
     }
+    running = pid;
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!win) {
         xcb_generic_event_t* event = waitEvent(Clock::now() + std::chrono::milliseconds(100));
@@ -139,6 +147,7 @@ void XSession::stop()
         waitpid(pid, nullptr, 0);
     }
     pid = -1;
+    running = -1;
     if (damage)
         xcb_damage_destroy(conn, damage);
     damage = 0;
