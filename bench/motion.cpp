@@ -30,6 +30,7 @@
 //   --respawn PX     where a mover that reached the left edge starts again (default 520)
 //   --prelude KEYS   typed after the start, 40 ms apart, before the span
 //   --settle MS      wait after the map and after the prelude (default 500)
+//   --log FILE       one line per visible step: ms since the span began, then each group's steps
 
 namespace {
 
@@ -40,6 +41,7 @@ struct Options {
     double respawn = 520;
     std::string prelude;
     int settleMs = 500;
+    std::string log;
     char** program = nullptr;
     std::string title;
 };
@@ -80,12 +82,14 @@ Options parse(int argc, char* argv[])
             options.prelude = value("--prelude");
         else if (option == "--settle")
             options.settleMs = std::atoi(value("--settle").c_str());
+        else if (option == "--log")
+            options.log = value("--log");
         else
             fail("motion: unknown option " + option);
     }
     if (argc - i < 2 || options.groups.empty() || options.step <= 0)
         fail("usage: motion [--seconds S] [--rows GROUPS] [--step PX] [--respawn PX] "
-             "[--prelude KEYS] [--settle MS] TITLE PROGRAM [ARGUMENTS...]");
+             "[--prelude KEYS] [--settle MS] [--log FILE] TITLE PROGRAM [ARGUMENTS...]");
     options.title = argv[i];
     options.program = argv + i + 1;
     return options;
@@ -239,6 +243,20 @@ int main(int argc, char* argv[])
     const double span = std::chrono::duration<double>(Clock::now() - started).count();
     const double cpu = 100.0 * double(runNanoseconds(x.child()) - cpuStart) / 1e9 / span;
     x.stop();
+
+    if (!options.log.empty()) {
+        std::FILE* log = std::fopen(options.log.c_str(), "w");
+        if (!log)
+            fail("motion: cannot write " + options.log);
+        for (const auto& frame : frames) {
+            std::fprintf(
+                log, "%.3f", std::chrono::duration<double, std::milli>(frame.at - started).count());
+            for (int steps : frame.steps)
+                std::fprintf(log, " %d", steps);
+            std::fputc('\n', log);
+        }
+        std::fclose(log);
+    }
 
     std::vector<double> intervals;
     for (std::size_t i = 1; i < frames.size(); ++i)
