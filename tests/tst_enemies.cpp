@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <array>
@@ -499,14 +500,18 @@ void TestEnemies::gameOverOnContact()
     g.Label2.setCaption("17");
     g.Image3(0).setLeft(Ship - 100);
 
+    // What the counters hold and what their labels show on the screen behind the box.
     struct Seen {
         std::string title, prompt, lives, score;
+        QString livesShown, scoreShown;
         bool acceptsTicks;
     };
     std::vector<Seen> seen;
+    const auto shown
+        = [](const toolkit::Label& label) { return static_cast<QLabel*>(label.widget())->text(); };
     app.setMessageBoxPresenter([&](const std::string& title, const std::string& prompt) {
-        seen.push_back(
-            { title, prompt, g.Label3.Caption(), g.Label2.Caption(), app.acceptsTicks() });
+        seen.push_back({ title, prompt, g.Label3.Caption(), g.Label2.Caption(), shown(g.Label3),
+            shown(g.Label2), app.acceptsTicks() });
     });
 
     app.holdTicks(false); // so that only the open box can keep ticks back
@@ -520,6 +525,8 @@ void TestEnemies::gameOverOnContact()
     QCOMPARE(seen[0].title, "Tavrel");
     QCOMPARE(seen[0].lives, "-1");
     QCOMPARE(seen[0].score, "17");
+    QCOMPARE(seen[0].livesShown, "-1");
+    QCOMPARE(seen[0].scoreShown, "17");
     QVERIFY(!seen[0].acceptsTicks);
 
     QCOMPARE(g.Label3.Caption(), "3");

@@ -2,6 +2,7 @@
 #include "toolkit/command_button.h"
 #include "toolkit/form.h"
 #include "toolkit/image.h"
+#include "toolkit/label.h"
 #include "toolkit/timer.h"
 
 #include <QApplication>
@@ -50,6 +51,26 @@ public:
     }
 };
 
+// Moves its dot from its handlers: on every typed key and on a click on its label.
+class Pad : public toolkit::Form {
+public:
+    Pad()
+        : Form({ .caption = "pad", .clientWidth = 1500, .clientHeight = 1500, .keyPreview = true })
+        , Dot(*this, "Dot", 0, 0, ":/square.xpm")
+        , Tag(*this, "Tag", { 0, 900, 1500, 300 }, { .caption = "tag" })
+    {
+        Tag.onClick([this] { step(); });
+    }
+    void Form_KeyPress(std::int16_t& KeyAscii) override
+    {
+        step();
+        KeyAscii = 0;
+    }
+    void step() { Dot.setLeft(Dot.Left() + 300); }
+    toolkit::Image Dot;
+    toolkit::Label Tag;
+};
+
 } // namespace
 
 // The toolkit's own rules: windows by name, the last-window rule, timers, message boxes.
@@ -64,7 +85,8 @@ private slots:
         unloadsSeen = 0;
         cancelAnswer = 0;
         app.emplace("Tavrel",
-            std::vector { toolkit::describe<Sheet>("Sheet"), toolkit::describe<Box>("Box") });
+            std::vector { toolkit::describe<Sheet>("Sheet"), toolkit::describe<Box>("Box"),
+                toolkit::describe<Pad>("Pad") });
     }
     void cleanup() { app.reset(); }
 
@@ -318,6 +340,27 @@ private slots:
         QCOMPARE(sheet.Dot.widget()->x(), 0);
         QTRY_COMPARE(sheet.Dot.widget()->x(), 20);
         QVERIFY(!sheet.Dot.widget()->isVisible());
+    }
+
+    // A handler's changes are on the widgets as soon as it returns, to be painted in the turn of
+    // the event loop that ran it: waiting for the next turn costs every tick a wake-up.
+    void widgetsFollowAHandlerAsItReturns_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("key handler") << false;
+        QTest::newRow("click handler") << true;
+    }
+
+    void widgetsFollowAHandlerAsItReturns()
+    {
+        QFETCH(bool, click);
+        auto& pad = static_cast<Pad&>(app->show("Pad"));
+        if (click)
+            QTest::mouseClick(pad.Tag.widget(), Qt::LeftButton);
+        else
+            QTest::keyClick(pad.widget(), Qt::Key_6);
+        QCOMPARE(pad.Dot.Left(), 300.f);
+        QCOMPARE(pad.Dot.widget()->x(), 20);
     }
 };
 

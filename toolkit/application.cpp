@@ -95,7 +95,19 @@ Application::Handling::Handling(Form& form)
     instance().handling = &form;
 }
 
-Application::Handling::~Handling() { instance().handling = outer; }
+Application::Handling::~Handling()
+{
+    Application& app = instance();
+    app.handling = outer;
+    if (!outer)
+        app.syncOpenForms();
+}
+
+void Application::syncOpenForms()
+{
+    for (Form* form : openForms())
+        form->syncWidgets();
+}
 
 Application::~Application()
 {
@@ -179,6 +191,8 @@ void Application::msgBox(const std::string& prompt)
         int& count;
         ~Closed() { --count; }
     } closed { openMessageBoxes };
+    // The windows behind the box show what the handler has done up to the box.
+    syncOpenForms();
     presenter(appTitle, prompt);
 }
 

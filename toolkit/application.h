@@ -32,7 +32,8 @@ public:
         = std::function<void(const std::string& title, const std::string& prompt)>;
 
     // Marks the window whose handler runs while it lives: a message box shown meanwhile belongs
-    // to that window.
+    // to that window. When the outermost handler returns, its changes go to the widgets at once,
+    // in the same turn of the event loop, so that they are painted in that turn too.
     class Handling {
     public:
         explicit Handling(Form& form);
@@ -98,6 +99,7 @@ private:
     Slot* slotOf(const Form& form);
     void closeRequested(Form& form);
     void destroy(Slot& slot);
+    void syncOpenForms();
 
     std::string appTitle;
     std::vector<Slot> windows;

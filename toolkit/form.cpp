@@ -103,6 +103,8 @@ void Form::setCancelButton(CommandButton& button) { cancelButton = &button; }
 
 void Form::scheduleSync(Control& control)
 {
+    // A handler's changes reach the widgets as it returns (Application::Handling); changes made
+    // outside any handler, on the next turn of the event loop.
     if (pendingSync.empty())
         QMetaObject::invokeMethod(
             window.get(), [this] { syncWidgets(); }, Qt::QueuedConnection);

@@ -13,7 +13,11 @@ namespace {
 
 class LabelWidget : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit LabelWidget(Form& owner)
+        : QLabel(owner.widget())
+        , owner(owner)
+    {
+    }
     std::function<void()> clicked;
 
 protected:
@@ -22,15 +26,20 @@ protected:
         // A click is a release of the left button over the label.
         if (clicked && event->button() == Qt::LeftButton
             && rect().contains(event->position().toPoint())
-            && Application::instance().acceptsInput())
+            && Application::instance().acceptsInput()) {
+            const Application::Handling handling(owner);
             clicked();
+        }
         QLabel::mouseReleaseEvent(event);
     }
+
+private:
+    Form& owner;
 };
 
 LabelWidget* makeWidget(Form& owner, const LabelDesign& design)
 {
-    auto* label = new LabelWidget(owner.widget());
+    auto* label = new LabelWidget(owner);
     QPalette palette = label->palette();
     if (design.fore)
         palette.setColor(QPalette::WindowText, toQColor(*design.fore));
