@@ -243,6 +243,29 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), expectedOwner);
     }
 
+    // A change made in a message box's own loop, outside any handler, reaches the widgets on the
+    // next turn: the handler waiting under the box returns only when the box has closed.
+    void widgetsFollowChangesMadeWhileABoxIsOpen()
+    {
+        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        int placed = -1;
+        sheet.Clock.onTick([&] {
+            sheet.Clock.setInterval(0);
+            QTimer::singleShot(0, [&] {
+                sheet.Dot.setLeft(300);
+                QTimer::singleShot(0, [&] {
+                    placed = sheet.Dot.widget()->x();
+                    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    QVERIFY(shown);
+                    shown->button(QMessageBox::Ok)->click();
+                });
+            });
+            app->msgBox("hello");
+        });
+        QTRY_VERIFY(placed >= 0);
+        QCOMPARE(placed, 20);
+    }
+
     // A window that is open is shown again as it is, where it is, restored if minimised.
     void showBringsBackTheOpenWindow_data()
     {

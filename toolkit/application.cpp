@@ -90,17 +90,24 @@ Application::Application(std::string title, std::vector<FormDescription> forms)
 }
 
 Application::Handling::Handling(Form& form)
-    : outer(instance().handling)
+    : outerForm(instance().handling)
+    , outerLevel(instance().handlingLevel)
 {
     instance().handling = &form;
+    instance().handlingLevel = QThread::currentThread()->loopLevel();
 }
 
 Application::Handling::~Handling()
 {
     Application& app = instance();
-    app.handling = outer;
-    if (!outer)
-        app.syncOpenForms();
+    app.handling = outerForm;
+    app.handlingLevel = outerLevel;
+    app.syncOpenForms();
+}
+
+bool Application::handlerRunsHere() const
+{
+    return handling && handlingLevel == QThread::currentThread()->loopLevel();
 }
 
 void Application::syncOpenForms()

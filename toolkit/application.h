@@ -32,8 +32,8 @@ public:
         = std::function<void(const std::string& title, const std::string& prompt)>;
 
     // Marks the window whose handler runs while it lives: a message box shown meanwhile belongs
-    // to that window. When the outermost handler returns, its changes go to the widgets at once,
-    // in the same turn of the event loop, so that they are painted in that turn too.
+    // to that window. When the handler returns, its changes go to the widgets at once, to be
+    // painted in the same turn of the event loop.
     class Handling {
     public:
         explicit Handling(Form& form);
@@ -42,7 +42,8 @@ public:
         ~Handling();
 
     private:
-        Form* outer;
+        Form* outerForm;
+        int outerLevel;
     };
 
     // Starts Qt and the program with its windows, the first being the start-up window, and runs
@@ -84,6 +85,10 @@ public:
     // Holds back timer ticks, for driving the game by calling its handlers directly.
     void holdTicks(bool hold) { ticksHeld = hold; }
 
+    // Whether a handler runs in the current turn of the event loop, not merely one waiting in a
+    // message box's loop below it: its changes then reach the widgets as it returns.
+    bool handlerRunsHere() const;
+
     bool acceptsInput() const { return !hasEnded; }
     bool acceptsTicks() const { return !hasEnded && !ticksHeld && openMessageBoxes == 0; }
 
@@ -108,6 +113,7 @@ private:
     std::vector<std::unique_ptr<Form>> destroyed;
     std::unique_ptr<QObject> context;
     Form* handling = nullptr;
+    int handlingLevel = 0; // the event loop level the handler runs at
     MessageBoxPresenter presenter;
     int openMessageBoxes = 0;
     bool hasEnded = false;

@@ -104,8 +104,9 @@ void Form::setCancelButton(CommandButton& button) { cancelButton = &button; }
 void Form::scheduleSync(Control& control)
 {
     // A handler's changes reach the widgets as it returns (Application::Handling); changes made
-    // outside any handler, on the next turn of the event loop.
-    if (pendingSync.empty())
+    // outside any handler, on the next turn of the event loop. Asking for that turn inside a
+    // handler would cost every tick a wake-up of its own.
+    if (pendingSync.empty() && !Application::instance().handlerRunsHere())
         QMetaObject::invokeMethod(
             window.get(), [this] { syncWidgets(); }, Qt::QueuedConnection);
     pendingSync.push_back(&control);
