@@ -159,7 +159,7 @@ void BM_Key5_KeyClickAndSync(benchmark::State& state)
 }
 BENCHMARK(BM_Key5_KeyClickAndSync)->Arg(0)->Arg(2)->UseManualTime();
 
-// The whole turn of the event loop that follows: the deferred sync and the repaint it causes.
+// The key with the sync that ends its handling, then the turn of the event loop that repaints.
 void BM_Key5_KeyClickAndPaint(benchmark::State& state)
 {
     Game game;
@@ -277,14 +277,21 @@ void BM_TickPairAndSync(benchmark::State& state)
 }
 BENCHMARK(BM_TickPairAndSync);
 
-// A frame of the running game: both ticks, then the turn of the event loop that syncs and paints.
+// A frame of the running game: both ticks as their timers run them, each handler's changes
+// synced as it returns, then the turn of the event loop that paints them.
 void BM_TickPairAndPaint(benchmark::State& state)
 {
     Game game;
     Form1& form = game.form();
     for (auto _ : state) {
-        form.Timer1_Timer();
-        form.Timer2_Timer();
+        {
+            const toolkit::Application::Handling handling(form);
+            form.Timer1_Timer();
+        }
+        {
+            const toolkit::Application::Handling handling(form);
+            form.Timer2_Timer();
+        }
         QCoreApplication::processEvents();
     }
 }

@@ -127,8 +127,11 @@ public:
     {
         if (to <= from)
             return int(std::lround((from - to) / options.step));
-        return int(std::lround(from / options.step))
-            + int(std::lround((options.respawn - to) / options.step));
+        // Coming back is at least one step, also for a mover that the left edge had clipped,
+        // whose own left is then read as 0.
+        return std::max(1,
+            int(std::lround(from / options.step))
+                + int(std::lround((options.respawn - to) / options.step)));
     }
 
     // The fewest steps that take the old places of a row to the new ones, over every pairing;
