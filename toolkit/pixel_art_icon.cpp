@@ -1,8 +1,11 @@
 #include "toolkit/pixel_art_icon.h"
 
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
+#include <utility>
 
 namespace toolkit {
 
@@ -35,12 +38,55 @@ QImage pixelArtAt(const QImage& art, int size)
     return icon;
 }
 
-QIcon pixelArtIcon(const QImage& art)
-{
-    QIcon icon;
-    for (const int size : IconSizes)
-        icon.addPixmap(QPixmap::fromImage(pixelArtAt(art, size)));
-    return icon;
-}
+namespace {
+
+// Draws a size when it is asked for: the icon keeps only the art, not a picture of every size
+// for as long as the program runs (the eight of them took 363 KiB).
+class PixelArtIconEngine final : public QIconEngine {
+public:
+    explicit PixelArtIconEngine(QImage art)
+        : art(std::move(art))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return QPixmap::fromImage(pixelArtAt(art, side(size)));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return { side(size), side(size) };
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const int size : IconSizes)
+            sizes.append({ size, size });
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new PixelArtIconEngine(art); }
+    QString key() const override { return QStringLiteral("PixelArtIconEngine"); }
+    bool isNull() override { return art.isNull(); }
+
+private:
+    static int side(const QSize& size)
+    {
+        return std::max(std::min(size.width(), size.height()), 1);
+    }
+
+    QImage art;
+};
+
+} // namespace
+
+QIcon pixelArtIcon(const QImage& art) { return QIcon(new PixelArtIconEngine(art)); }
 
 } // namespace toolkit

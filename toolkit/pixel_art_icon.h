@@ -16,7 +16,7 @@ inline constexpr std::array IconSizes { 16, 22, 24, 32, 48, 64, 128, 256 };
 // The art centred on a transparent square of that size, enlarged by the largest whole factor that
 // fits; art too big for the square keeps one pixel of each two in each direction instead.
 QImage pixelArtAt(const QImage& art, int size);
-// The art at every size of IconSizes.
+// The art at every size asked for; it offers the sizes of IconSizes.
 QIcon pixelArtIcon(const QImage& art);
 
 } // namespace toolkit
