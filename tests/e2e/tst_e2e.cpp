@@ -94,6 +94,8 @@ private slots:
     void escapeThenNo();
     void escapeThenYes_data();
     void escapeThenYes();
+    void enterInQuitWindowClicksNothing_data();
+    void enterInQuitWindowClicksNothing();
     void closingGameThenNo();
     void closingLastWindowEnds();
     void desktopIdentity();
@@ -102,6 +104,7 @@ private slots:
     void escapeAfterSystemInfoMessage();
     void heldKeyOnSystemInfo_data();
     void heldKeyOnSystemInfo();
+    void heldDigitKeepsMoving();
     void qtOptionsHaveNoEffect();
 
 private:
@@ -386,6 +389,8 @@ void tst_e2e::movementKeys_data()
     QTest::newRow("6 right") << QStringList { "6" } << 1900 << 1800;
     QTest::newRow("other characters do nothing")
         << QStringList { "a", "7", "9", "0", "1", "3", "KP_Add", "6" } << 1900 << 1800;
+    QTest::newRow("a digit with Alt or the logo key does nothing")
+        << QStringList { "alt+6", "super+6", "alt+2", "super+4", "8" } << 1800 << 1700;
     // Down to Top 2700 first, a row no enemy crosses. Past 6960 each "6" goes back 10 twips:
     // 6900, 7000, 6990, 6980, 6970, 6960, 6950.
     QTest::newRow("right limit creeps back")
@@ -623,6 +628,50 @@ void tst_e2e::escapeThenYes()
     CHECKED(expectCleanExit());
 }
 
+void tst_e2e::enterInQuitWindowClicksNothing_data()
+{
+    QTest::addColumn<QString>("enter");
+    QTest::addColumn<bool>("onNo");
+    QTest::newRow("Return, Yes focused") << "Return" << false;
+    QTest::newRow("keypad Enter, Yes focused") << "KP_Enter" << false;
+    QTest::newRow("Return, No focused") << "Return" << true;
+    QTest::newRow("keypad Enter, No focused") << "KP_Enter" << true;
+}
+
+void tst_e2e::enterInQuitWindowClicksNothing()
+{
+    QFETCH(QString, enter);
+    QFETCH(bool, onNo);
+
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(shipPlace(1800, 1700)));
+    CHECKED(typeIntoGame({ "Escape" }));
+    quint64 quit = 0;
+    CHECKED(waitForWindow("Quit", quit));
+    QVERIFY2(pollFor(3000, [&] { return desktop.activeWindow() == quit; }),
+        "the quit window does not take the focus");
+    QVERIFY(desktop.move(quit, Aside));
+
+    // Neither button is the default. After Enter, Tab and Space click the other button, which
+    // only a quit window that Enter left alone takes: Yes ends the program, No brings the same
+    // game forward. Had Enter clicked Yes, nothing would be left to come forward; had it clicked
+    // No, the game window would have the focus and take Tab and Space as keys of its own.
+    QStringList keys;
+    if (onNo)
+        keys << "Tab";
+    desktop.type(keys << enter << "Tab"
+                      << "space");
+    if (onNo) {
+        CHECKED(expectCleanExit());
+        return;
+    }
+    QVERIFY2(pollFor(3000, [&] { return desktop.activeWindow() == gameWindow; }),
+        "the game window does not come forward");
+    QCOMPARE(game->state(), QProcess::Running);
+    QCOMPARE(desktop.windows(game->processId(), "Quit"), QList<quint64> { quit });
+    CHECKED(expectShipAt(shipPlace(1800, 1700)));
+}
+
 void tst_e2e::closingGameThenNo()
 {
     // A shot that scores and a moved ship: the game is no longer as designed.
@@ -844,6 +893,24 @@ void tst_e2e::heldKeyOnSystemInfo()
     QCOMPARE(started(), starts);
     QVERIFY2(desktop.windows(game->processId(), "Tavrel").isEmpty(), "a message box opened");
     QCOMPARE(desktop.windows(game->processId(), "game"), QList<quint64> { gameWindow });
+}
+
+void tst_e2e::heldDigitKeepsMoving()
+{
+    // Buttons click once for a held key; the game's own keys repeat, and the ship keeps going.
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(shipPlace(1800, 1700)));
+    desktop.hold("6", 1000);
+    QVERIFY2(pollFor(3000,
+                 [&] {
+                     const QImage shot = shoot();
+                     for (int left = 2100; left <= 6900; left += 100) {
+                         if (field::shows(shot, shipPlace(left, 1700), pictures.ship))
+                             return true;
+                     }
+                     return false;
+                 }),
+        "a held 6 moved the ship less than three steps");
 }
 
 void tst_e2e::qtOptionsHaveNoEffect()
