@@ -124,6 +124,9 @@ private:
     void expectStill(const QList<int>& enemies);
     void expectMoving(const QList<int>& enemies);
     void openAbout(quint64& about);
+    // Moves the ship up a row, so that the same game tells itself from a fresh one, then opens the
+    // quit window by Escape and waits for its focus; the window is moved aside from the game.
+    void askFromMovedGame(quint64& quit);
     void answer(quint64 window, const QString& how, QPoint button);
     void expectCleanExit();
     QString gameState() const;
@@ -347,6 +350,17 @@ void tst_e2e::openAbout(quint64& about)
     desktop.click(client.topLeft() + Banner);
     CHECKED(waitForWindow("About Tavrel", about));
     QVERIFY(desktop.move(about, Aside));
+}
+
+void tst_e2e::askFromMovedGame(quint64& quit)
+{
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(shipPlace(1800, 1700)));
+    CHECKED(typeIntoGame({ "Escape" }));
+    CHECKED(waitForWindow("Quit", quit));
+    QVERIFY2(pollFor(3000, [&] { return desktop.activeWindow() == quit; }),
+        "the quit window does not take the focus");
+    QVERIFY(desktop.move(quit, Aside));
 }
 
 void tst_e2e::answer(quint64 window, const QString& how, QPoint button)
@@ -588,15 +602,8 @@ void tst_e2e::escapeThenNo()
 {
     QFETCH(QString, how);
 
-    // A moved ship tells the same game from a fresh one.
-    CHECKED(typeIntoGame({ "8" }));
-    CHECKED(expectShipAt(shipPlace(1800, 1700)));
-    CHECKED(typeIntoGame({ "Escape" }));
     quint64 quit = 0;
-    CHECKED(waitForWindow("Quit", quit));
-    QVERIFY2(pollFor(3000, [&] { return desktop.activeWindow() == quit; }),
-        "the quit window does not take the focus");
-    QVERIFY(desktop.move(quit, Aside));
+    CHECKED(askFromMovedGame(quit));
     // The question does not pause the game.
     QList<int> asked;
     CHECKED(currentEnemies(asked));
@@ -643,14 +650,8 @@ void tst_e2e::enterInQuitWindowClicksNothing()
     QFETCH(QString, enter);
     QFETCH(bool, onNo);
 
-    CHECKED(typeIntoGame({ "8" }));
-    CHECKED(expectShipAt(shipPlace(1800, 1700)));
-    CHECKED(typeIntoGame({ "Escape" }));
     quint64 quit = 0;
-    CHECKED(waitForWindow("Quit", quit));
-    QVERIFY2(pollFor(3000, [&] { return desktop.activeWindow() == quit; }),
-        "the quit window does not take the focus");
-    QVERIFY(desktop.move(quit, Aside));
+    CHECKED(askFromMovedGame(quit));
 
     // Neither button is the default. After Enter, Tab and Space click the other button, which
     // only a quit window that Enter left alone takes: Yes ends the program, No brings the same
