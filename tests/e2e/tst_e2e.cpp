@@ -403,6 +403,8 @@ void tst_e2e::movementKeys_data()
     QTest::newRow("6 right") << QStringList { "6" } << 1900 << 1800;
     QTest::newRow("other characters do nothing")
         << QStringList { "a", "7", "9", "0", "1", "3", "KP_Add", "6" } << 1900 << 1800;
+    // xdotool reaches the keypad's digits by its level shift, as Shift or NumLock does.
+    QTest::newRow("keypad digits") << QStringList { "KP_8", "KP_6" } << 1900 << 1700;
     QTest::newRow("a digit with Alt or the logo key does nothing")
         << QStringList { "alt+6", "super+6", "alt+2", "super+4", "8" } << 1800 << 1700;
     // Down to Top 2700 first, a row no enemy crosses. Past 6960 each "6" goes back 10 twips:
