@@ -118,6 +118,9 @@ private:
     void waitForNoView(const QString& title);
     void expectFocus(const QString& title);
     void focusGame();
+    // Moves the ship up a row, out of the squares' way, then opens the quit window by Escape and
+    // waits for its focus.
+    void askFromMovedGame(View& quit);
     QImage shoot();
     void expectShipAt(QPoint place);
     void currentEnemies(QList<int>& enemies);
@@ -286,6 +289,14 @@ void tst_wayland::focusGame()
     // The player clicks the game window's title bar; the compositor focuses it.
     QVERIFY(session.command("focus", gameView.id));
     CHECKED(expectFocus("game"));
+}
+
+void tst_wayland::askFromMovedGame(View& quit)
+{
+    CHECKED(focusGame());
+    session.type({ "8", "Escape" });
+    CHECKED(waitForView("Quit", quit));
+    CHECKED(expectFocus("Quit"));
 }
 
 void tst_wayland::expectShipAt(QPoint place)
@@ -457,11 +468,8 @@ void tst_wayland::keys()
 
 void tst_wayland::escapeOpensQuitWithFocus()
 {
-    CHECKED(focusGame());
-    session.type({ "8", "Escape" });
     View quit;
-    CHECKED(waitForView("Quit", quit));
-    CHECKED(expectFocus("Quit"));
+    CHECKED(askFromMovedGame(quit));
     // Keys go to the quit window now: the ship stays where the first key put it.
     session.type({ "8", "8" });
     CHECKED(expectShipAt(shipPlace(1800, 1700)));
@@ -482,11 +490,8 @@ void tst_wayland::escapeThenNo()
     if (altChordOnX(keys))
         QSKIP("wtype cannot type Alt chords to X clients");
 
-    CHECKED(focusGame());
-    session.type({ "8", "Escape" });
     View quit;
-    CHECKED(waitForView("Quit", quit));
-    CHECKED(expectFocus("Quit"));
+    CHECKED(askFromMovedGame(quit));
 
     CHECKED(answer(quit, keys, QuitNo));
     CHECKED(expectFocus("game"));
@@ -511,11 +516,8 @@ void tst_wayland::escapeThenYes()
         QSKIP("wtype cannot type Alt chords to X clients");
 
     // Out of the squares' row, so that no game-over box comes in the way.
-    CHECKED(focusGame());
-    session.type({ "8", "Escape" });
     View quit;
-    CHECKED(waitForView("Quit", quit));
-    CHECKED(expectFocus("Quit"));
+    CHECKED(askFromMovedGame(quit));
     CHECKED(answer(quit, keys, QuitYes));
     CHECKED(expectCleanExit());
 }
@@ -625,11 +627,8 @@ void tst_wayland::noWhereActivationOnlyMarksUrgent()
     // A compositor that lets no window take the focus, even with a token (sway's own default),
     // marks the game window as asking for attention instead; the quit window keeps the focus.
     QVERIFY(session.command("focus_on_window_activation urgent"));
-    CHECKED(focusGame());
-    session.type({ "8", "Escape" });
     View quit;
-    CHECKED(waitForView("Quit", quit));
-    CHECKED(expectFocus("Quit"));
+    CHECKED(askFromMovedGame(quit));
     session.type({ "Tab", "space" });
     QVERIFY2(pollFor(3000,
                  [&] {
