@@ -5,7 +5,6 @@
 #include <QPixmap>
 
 #include <algorithm>
-#include <utility>
 
 namespace toolkit {
 
@@ -44,8 +43,9 @@ namespace {
 // for as long as the program runs (the eight of them took 363 KiB).
 class PixelArtIconEngine final : public QIconEngine {
 public:
-    explicit PixelArtIconEngine(QImage art)
-        : art(std::move(art))
+    // Converted once here, so that drawing a size does not convert the art again.
+    explicit PixelArtIconEngine(const QImage& art)
+        : art(art.convertToFormat(QImage::Format_ARGB32))
     {
     }
 
