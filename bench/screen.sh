@@ -2,7 +2,8 @@
 # busy, both ended by their pids when the script exits.
 #
 # After start_xvfb, DISPLAY names the new server. busy_start starts one busy loop per core,
-# busy_stop ends them again.
+# busy_stop ends them again. under_loads runs the script's measure function once per load of
+# $LOADS ("idle busy" unless set), the busy loops running for "busy".
 
 screen_work=$(mktemp -d)
 xvfb_pid=
@@ -23,6 +24,16 @@ busy_stop() {
         wait "$pid" 2>/dev/null || true
     done
     busy_pids=()
+}
+
+loads=${LOADS:-idle busy}
+under_loads() {
+    local load
+    for load in $loads; do
+        [[ $load == busy ]] && { busy_start; sleep 5; }
+        measure "$load"
+        busy_stop
+    done
 }
 
 screen_cleanup() {
