@@ -102,7 +102,7 @@ private slots:
             if (step == "banner") {
                 QVERIFY(fixture->about());
                 // Only a window that was closed is made again, and its Load sets the caption.
-                if (!before.isNull() || wasOpen) {
+                if (wasOpen) {
                     QVERIFY2(before, "the open About window was destroyed");
                     QCOMPARE(fixture->about()->widget(), before.data());
                     QCOMPARE(before->pos(), placed);
