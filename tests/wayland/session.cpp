@@ -13,6 +13,7 @@
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -276,31 +277,54 @@ bool Session::command(const QString& text, qint64 view) const
     return ok;
 }
 
+namespace {
+
+// A key as the X tools name it ("8", "alt+n", "super+6"): wtype's name of its modifier, if any,
+// and the key's own name.
+std::pair<QString, QString> split(const QString& key)
+{
+    const int plus = key.lastIndexOf('+');
+    if (plus <= 0)
+        return { {}, key };
+    // wtype's modifier names: "alt", "ctrl", "shift", "logo".
+    const QString modifier = key.left(plus);
+    return { modifier == "super" ? QString("logo") : modifier, key.mid(plus + 1) };
+}
+
+// The modifier, if any, held down around wtype's arguments for the key itself.
+QStringList around(const QString& modifier, const QStringList& keyArguments)
+{
+    if (modifier.isEmpty())
+        return keyArguments;
+    return QStringList { "-M", modifier } + keyArguments + QStringList { "-m", modifier };
+}
+
+} // namespace
+
 void Session::type(const QStringList& keys) const
 {
     // A new virtual keyboard's keymap has to reach the client before its first key, or Qt drops
     // that key: wtype waits a moment before typing.
     QStringList arguments { "-s", "100" };
     for (const QString& key : keys) {
-        const int plus = key.lastIndexOf('+');
-        if (plus > 0) {
-            // wtype's modifier names: "alt", "ctrl", "shift", "logo".
-            const QString modifier = key.left(plus);
-            arguments << "-M" << modifier << "-k" << key.mid(plus + 1) << "-m" << modifier;
-        } else {
-            arguments << "-k" << key;
-        }
+        const auto [modifier, name] = split(key);
+        arguments << around(modifier, { "-k", name });
     }
     run("wtype", arguments);
+}
+
+void Session::hold(const QString& key, int milliseconds) const
+{
+    const auto [modifier, name] = split(key);
+    run("wtype",
+        QStringList { "-s", "100" }
+            + around(modifier, { "-P", name, "-s", QString::number(milliseconds), "-p", name }));
 }
 
 bool Session::click(QPoint onScreen) const
 {
     // The pointer's places are fractions of the layout, which the outputs' scale changes.
-    QRect layout;
-    for (const QJsonValue& output :
-        QJsonDocument::fromJson(run("swaymsg", { "-r", "-t", "get_outputs" })).array())
-        layout |= rectOf(output["rect"]);
+    const QRect layout = this->layout();
     if (!pointer || layout.isEmpty())
         return false;
     pointer->write(QString("click %1 %2 %3 %4\n")
@@ -315,6 +339,15 @@ bool Session::click(QPoint onScreen) const
         return said.contains('\n') || pointer->state() == QProcess::NotRunning;
     });
     return said == "ok\n";
+}
+
+QRect Session::layout() const
+{
+    QRect layout;
+    for (const QJsonValue& output :
+        QJsonDocument::fromJson(run("swaymsg", { "-r", "-t", "get_outputs" })).array())
+        layout |= rectOf(output["rect"]);
+    return layout;
 }
 
 QImage Session::screenshot(const QRect& area) const

@@ -54,9 +54,14 @@ public:
     bool command(const QString& text, qint64 view = 0) const;
     // Key names as wtype takes them ("8", "Escape", "alt+n"), typed one after another.
     void type(const QStringList& keys) const;
+    // Holds a key (or a chord such as "alt+s") down for that long, as a player leaning on it
+    // would; the client repeats it meanwhile, at the rate the compositor gives.
+    void hold(const QString& key, int milliseconds) const;
     // A left click at that place; true when the compositor has taken it.
     bool click(QPoint onScreen) const;
     QImage screenshot(const QRect& area) const;
+    // The outputs' layout: where windows can be, in the compositor's units.
+    QRect layout() const;
     QString log() const;
 
 private:

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// One desktop as the screen suite sees it: it starts the game there and drives it as a player
+// would, through the desktop's own tools. Windows are the game's, named by the desktop's ids.
+class ScreenDriver {
+public:
+    using Window = quint64;
+
+    // What a desktop may not offer; a scenario that needs it is skipped there.
+    enum class Feature {
+        Minimise, // a minimised state, left by showing the window again
+        Icons, // the icons a window offers a task bar, readable by the suite
+        RefusedActivation, // a setting that lets no window take the focus it asks for
+        OutputScale, // a screen scale of its own, under the program's
+        DoubledWindow, // room on the screen for the game window at twice its size
+    };
+
+    // "x11", "wayland" or "xwayland", as the CTest entries name the desktops; nothing else.
+    static std::unique_ptr<ScreenDriver> create(const QString& desktop);
+
+    virtual ~ScreenDriver() = default;
+
+    virtual QString name() const = 0;
+    // Starts the desktop; on failure says why.
+    virtual bool start(QString& error) = 0;
+    virtual void stop() = 0;
+    // Undoes what a scenario changed in the desktop's settings.
+    virtual void reset() { }
+    // Why the desktop cannot do that; nothing if it can.
+    virtual QString lacks(Feature feature) const = 0;
+    // Why the desktop's keyboard cannot type these keys to the game; nothing if it can.
+    virtual QString cannotType(const QStringList& keys) const = 0;
+
+    // What the game needs to run here, with Qt's platform for this desktop.
+    virtual QProcessEnvironment environment() const = 0;
+    // Starts the game, which dies with the test whatever way the test ends; from then on the
+    // driver's windows are that game's. On failure says why.
+    virtual bool launch(QProcess& game, const QStringList& arguments,
+        const QProcessEnvironment& environment, QString& error)
+        = 0;
+
+    // The game's visible windows whose title matches exactly.
+    virtual QList<Window> windows(const QString& title) const = 0;
+    virtual QString title(Window window) const = 0;
+    // The window's client area on the screen, without the frame the desktop adds.
+    virtual QRect clientArea(Window window) const = 0;
+    // The game's window that has the keyboard focus; 0 if none has.
+    virtual Window focused() const = 0;
+    // Focuses the window as a click on its title bar does; true once it has the focus.
+    virtual bool focus(Window window) const = 0;
+    // Types key names as the X tools spell them ("8", "Escape", "alt+n"), in order, into the
+    // focused window.
+    virtual void type(const QStringList& keys) const = 0;
+    // Holds a key (or a chord) down for that long; the key repeats meanwhile.
+    virtual void hold(const QString& key, int milliseconds) const = 0;
+    // A left click at that place of the window's client area, once the window shows where the
+    // desktop has put it; true when the desktop has taken it.
+    virtual bool click(Window window, QPoint inClient) const = 0;
+    // The request the desktop sends for a window's close box.
+    virtual bool close(Window window) const = 0;
+    // Out of the game window's way, so that pictures of it show only the game.
+    virtual bool putAside(Window window) const = 0;
+    virtual QRect screen() const = 0;
+    virtual QImage grab(const QRect& area) const = 0;
+
+    // The window's kind of client: "x11", "xwayland" or "xdg_shell".
+    virtual QString shell(Window window) const = 0;
+    // The kind the game's windows are with environment(), and without Qt's platform named.
+    virtual QString askedShell() const = 0;
+    virtual QString defaultShell() const = 0;
+    // The names by which the desktop finds the window's desktop entry: its X class names, or
+    // its Wayland app id.
+    virtual QStringList entryNames(Window window) const = 0;
+
+    // Only where lacks() says nothing of the feature.
+    virtual bool minimise(Window) const { return false; }
+    virtual bool isViewable(Window) const { return true; }
+    virtual QList<QImage> icons(Window) const { return {}; }
+    virtual bool refuseActivation() const { return false; }
+    virtual bool isUrgent(Window) const { return false; }
+    virtual bool setOutputScale(int) const { return false; }
+};

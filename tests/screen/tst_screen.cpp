@@ -1,0 +1,1070 @@
+#include "field.h"
+#include "field_watch.h"
+#include "game_window.h"
+#include "layout.h"
+#include "poll.h"
+#include "screen_driver.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace game_window;
+using Window = ScreenDriver::Window;
+using Feature = ScreenDriver::Feature;
+
+// Runs a helper that checks with QVERIFY, and ends the test if the helper failed.
+#define CHECKED(call)                                                                              \
+    do {                                                                                           \
+        call;                                                                                      \
+        if (QTest::currentTestFailed())                                                            \
+            return;                                                                                \
+    } while (false)
+
+// Skips a scenario on a desktop that cannot run it, saying why.
+#define SKIP_UNLESS_EMPTY(reason)                                                                  \
+    do {                                                                                           \
+        if (const QString why = (reason); !why.isEmpty())                                          \
+            QSKIP(qPrintable(why));                                                                \
+    } while (false)
+
+namespace {
+
+QPoint shipPlace(int left, int top) { return { field::toPixels(left), field::toPixels(top) }; }
+
+const QPoint MovedShip = shipPlace(1800, 1700);
+
+QStringList repeated(const QString& key, int times)
+{
+    QStringList keys;
+    for (int i = 0; i < times; ++i)
+        keys.append(key);
+    return keys;
+}
+
+QRgb pixel(const QImage& image, QPoint at)
+{
+    const QRgb seen = image.pixel(at);
+    return qRgb(qRed(seen), qGreen(seen), qBlue(seen));
+}
+
+QImage doubled(const QImage& picture)
+{
+    return picture.scaled(picture.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+// Whether any pixel of the area differs from the others of its 2x2 block: drawn at the screen's
+// own pixels, not a picture of half the size doubled.
+bool finerThanDoubled(const QImage& image, const QRect& area)
+{
+    for (int y = area.top() & ~1; y + 1 <= area.bottom(); y += 2) {
+        for (int x = area.left() & ~1; x + 1 <= area.right(); x += 2) {
+            const QRgb corner = pixel(image, { x, y });
+            if (pixel(image, { x + 1, y }) != corner || pixel(image, { x, y + 1 }) != corner
+                || pixel(image, { x + 1, y + 1 }) != corner)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The real program on the desktop that TAVREL_SCREEN_DESKTOP names ("x11", "wayland" or
+// "xwayland"), driven as a player would; needs what `scripts/setup --test` installs.
+class tst_screen : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void designedLayout();
+    void desktopIdentity();
+    void defaultPlatform();
+    void dialogsWholeOnScreen();
+    void movementKeys_data();
+    void movementKeys();
+    void shot_data();
+    void shot();
+    void enemiesDrift();
+    void contactsCostLives();
+    void gameOver_data();
+    void gameOver();
+    void pauseThroughBanner_data();
+    void pauseThroughBanner();
+    void aboutCloseBoxKeepsPause();
+    void escapeOpensQuitWithFocus();
+    void escapeThenNo_data();
+    void escapeThenNo();
+    void escapeThenYes_data();
+    void escapeThenYes();
+    void enterInQuitWindowClicksNothing_data();
+    void enterInQuitWindowClicksNothing();
+    void closingGameThenNo_data();
+    void closingGameThenNo();
+    void closingLastWindowEnds();
+    void refusedActivationOnlyMarksUrgent();
+    void minimisedWindowComesBack_data();
+    void minimisedWindowComesBack();
+    void escapeAfterSystemInfoMessage();
+    void heldKeyOnSystemInfo_data();
+    void heldKeyOnSystemInfo();
+    void heldDigitKeepsMoving();
+    void qtOptionsHaveNoEffect();
+    void crispAtScaleTwo_data();
+    void crispAtScaleTwo();
+
+private:
+    // Starts the game and waits for its first frame: its client area, in the screen's pixels,
+    // that many times its designed size.
+    void startGame(
+        const QStringList& arguments, const QProcessEnvironment& environment, int pixelScale = 1);
+    void startGame() { startGame({}, driver->environment()); }
+    // The same with this search path for programs.
+    void restartGame(const QString& searchPath);
+    void endGame();
+    void waitForFirstFrame(int pixelScale);
+    // The game window's client area as the screen shows it now.
+    QImage shoot();
+    void waitForWindow(const QString& title, Window& window, int milliseconds = 5000);
+    void waitForNoWindow(const QString& title);
+    void expectFocus(Window window);
+    void typeIntoGame(const QStringList& keys);
+    void expectShipAt(QPoint place);
+    void currentEnemies(QList<int>& enemies);
+    // Watches the field long enough for running enemies to move many steps.
+    void expectStill(const QList<int>& enemies);
+    void expectMoving(const QList<int>& enemies);
+    void openAbout(Window& about);
+    // Moves the ship up a row, so that the same game tells itself from a fresh one and no square
+    // meets it, then opens the quit window by Escape and waits for its focus.
+    void askFromMovedGame(Window& quit);
+    // Types the keys into the window, or clicks the button if there are none.
+    void answer(Window window, const QStringList& keys, QPoint button);
+    void expectCleanExit();
+    QString gameState() const;
+
+    std::unique_ptr<ScreenDriver> driver;
+    field::Pictures pictures;
+    std::unique_ptr<QProcess> game;
+    Window gameWindow = 0;
+    QRect client;
+    QImage start; // the client area as first drawn
+    QImage last; // the latest screenshot, kept when a test fails
+};
+
+void tst_screen::initTestCase()
+{
+    const QString desktop = qEnvironmentVariable("TAVREL_SCREEN_DESKTOP", "x11");
+    driver = ScreenDriver::create(desktop);
+    QVERIFY2(driver, qPrintable("no desktop \"" + desktop + "\""));
+    QVERIFY2(pictures.load(TAVREL_ASSETS), "the game's pictures do not load");
+    QString error;
+    QVERIFY2(driver->start(error), qPrintable(error));
+}
+
+void tst_screen::init()
+{
+    // A test whose start failed left its game behind: no cleanup runs after a failed init.
+    endGame();
+    if (QString(QTest::currentTestFunction()) == "crispAtScaleTwo")
+        return;
+    CHECKED(startGame());
+}
+
+void tst_screen::startGame(
+    const QStringList& arguments, const QProcessEnvironment& environment, int pixelScale)
+{
+    game = std::make_unique<QProcess>();
+    game->setProcessChannelMode(QProcess::MergedChannels);
+    QString error;
+    QVERIFY2(driver->launch(*game, arguments, environment, error), qPrintable(error));
+    CHECKED(waitForWindow("game", gameWindow, 10000));
+    CHECKED(waitForFirstFrame(pixelScale));
+    start = last;
+}
+
+void tst_screen::waitForFirstFrame(int pixelScale)
+{
+    // The ship in its place and both counters drawn, where the desktop has put the window by then.
+    const QImage ship = pixelScale == 1 ? pictures.ship : doubled(pictures.ship);
+    const auto scaled = [pixelScale](const QRect& area) {
+        return QRect(area.topLeft() * pixelScale, area.size() * pixelScale);
+    };
+    QVERIFY2(pollFor(5000,
+                 [&] {
+                     client = driver->clientArea(gameWindow);
+                     return field::shows(shoot(), ShipStart * pixelScale, ship)
+                         && field::count(last, scaled(ScoreArea), Green) > 0
+                         && field::count(last, scaled(LivesArea), Red) > 0;
+                 }),
+        "the game window is not drawn");
+}
+
+void tst_screen::restartGame(const QString& searchPath)
+{
+    endGame();
+    CHECKED(waitForNoWindow("game"));
+    QProcessEnvironment environment = driver->environment();
+    environment.insert("PATH", searchPath);
+    CHECKED(startGame({}, environment));
+}
+
+void tst_screen::endGame()
+{
+    if (game && game->state() != QProcess::NotRunning) {
+        game->kill();
+        game->waitForFinished(3000);
+    }
+    game.reset();
+    gameWindow = 0;
+}
+
+void tst_screen::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        QString name = QString("screen-%1-%2").arg(driver->name(), QTest::currentTestFunction());
+        if (QTest::currentDataTag())
+            name += QString("-%1").arg(QTest::currentDataTag()).replace(' ', '_');
+        const QString path = QDir::current().absoluteFilePath(name + ".png");
+        if (!last.isNull() && last.save(path))
+            qInfo("last screenshot of the game window: %s", qPrintable(path));
+        const QString screen = QDir::current().absoluteFilePath(name + "-screen.png");
+        if (driver->grab(driver->screen()).save(screen))
+            qInfo("the whole screen: %s", qPrintable(screen));
+        if (game)
+            qInfo("%s", qPrintable(gameState()));
+    }
+    endGame();
+    last = QImage();
+    driver->reset();
+}
+
+void tst_screen::cleanupTestCase()
+{
+    if (driver)
+        driver->stop();
+}
+
+QString tst_screen::gameState() const
+{
+    QString state = game->state() == QProcess::NotRunning
+        ? QString("the game has ended with status %1").arg(game->exitCode())
+        : QString("the game is running");
+    return state + "; its output: " + QString::fromLocal8Bit(game->readAll());
+}
+
+QImage tst_screen::shoot()
+{
+    last = driver->grab(client);
+    return last;
+}
+
+void tst_screen::waitForWindow(const QString& title, Window& window, int milliseconds)
+{
+    QList<Window> found;
+    const bool shown = pollFor(milliseconds, [&] {
+        found = driver->windows(title);
+        return !found.isEmpty() || game->state() == QProcess::NotRunning;
+    });
+    QVERIFY2(shown && !found.isEmpty(),
+        qPrintable(QString("no window \"%1\" shows; %2").arg(title, gameState())));
+    QCOMPARE(found.size(), 1);
+    window = found.front();
+}
+
+void tst_screen::waitForNoWindow(const QString& title)
+{
+    QVERIFY2(pollFor(5000, [&] { return driver->windows(title).isEmpty(); }),
+        qPrintable(QString("the window \"%1\" stays").arg(title)));
+}
+
+void tst_screen::expectFocus(Window window)
+{
+    Window focused = 0;
+    const bool held = pollFor(3000, [&] { return (focused = driver->focused()) == window; });
+    const QString holder = focused ? driver->title(focused) : QString();
+    QVERIFY2(held,
+        qPrintable(QString("\"%1\" has not the focus; %2 has it")
+                       .arg(driver->title(window),
+                           holder.isEmpty() ? "no window of the game" : "\"" + holder + "\"")));
+}
+
+void tst_screen::typeIntoGame(const QStringList& keys)
+{
+    QVERIFY(driver->focus(gameWindow));
+    driver->type(keys);
+}
+
+void tst_screen::expectShipAt(QPoint place)
+{
+    // An enemy passing over the ship hides part of it for a moment.
+    if (pollFor(3000, [&] { return field::shows(shoot(), place, pictures.ship); }))
+        return;
+    const QRect magenta = field::boundsOf(last, PlayField, Magenta);
+    QFAIL(qPrintable(QString("the ship is not at %1,%2; magenta spans %3,%4 to %5,%6")
+                         .arg(place.x())
+                         .arg(place.y())
+                         .arg(magenta.left())
+                         .arg(magenta.top())
+                         .arg(magenta.right())
+                         .arg(magenta.bottom())));
+}
+
+void tst_screen::currentEnemies(QList<int>& enemies)
+{
+    field::currentEnemies([this] { return shoot(); }, pictures, enemies);
+}
+
+void tst_screen::expectStill(const QList<int>& enemies)
+{
+    field::expectStill([this] { return shoot(); }, pictures, enemies);
+}
+
+void tst_screen::expectMoving(const QList<int>& enemies)
+{
+    field::expectMoving([this] { return shoot(); }, pictures, enemies);
+}
+
+void tst_screen::openAbout(Window& about)
+{
+    QVERIFY(driver->click(gameWindow, Banner));
+    CHECKED(waitForWindow("About Tavrel", about));
+    QVERIFY(driver->putAside(about));
+}
+
+void tst_screen::askFromMovedGame(Window& quit)
+{
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    CHECKED(typeIntoGame({ "Escape" }));
+    CHECKED(waitForWindow("Quit", quit));
+    CHECKED(expectFocus(quit));
+    QVERIFY(driver->putAside(quit));
+}
+
+void tst_screen::answer(Window window, const QStringList& keys, QPoint button)
+{
+    if (keys.isEmpty()) {
+        QVERIFY2(driver->click(window, button),
+            qPrintable(QString("\"%1\" takes no click").arg(driver->title(window))));
+        return;
+    }
+    QVERIFY(driver->focus(window));
+    driver->type(keys);
+}
+
+void tst_screen::expectCleanExit()
+{
+    QVERIFY2(pollFor(5000, [&] { return game->state() == QProcess::NotRunning; }),
+        "the game does not end");
+    QCOMPARE(game->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(game->exitCode(), 0);
+}
+
+void tst_screen::designedLayout()
+{
+    QCOMPARE(driver->title(gameWindow), QString("game"));
+    QCOMPARE(client.size(), ClientSize);
+    CHECKED(expectFocus(gameWindow));
+    const QStringList problems = layoutProblems(start, pictures);
+    // A frame caught while being drawn gets another look, while the enemies are still early.
+    const bool drawnLater = !problems.isEmpty()
+        && pollFor(1000, [&] { return layoutProblems(shoot(), pictures).isEmpty(); });
+    QVERIFY2(problems.isEmpty() || drawnLater, qPrintable(problems.join("; ")));
+}
+
+// A task bar lists each window under the desktop entry that matches the window's class (an X
+// window's, by the entry's StartupWMClass) or app id (a Wayland window's, by the entry's name),
+// and shows the window's own icon at the size it needs, unscaled.
+void tst_screen::desktopIdentity()
+{
+    QCOMPARE(driver->shell(gameWindow), driver->askedShell());
+    const QString startupClass = QSettings(TAVREL_DESKTOP_ENTRY, QSettings::IniFormat)
+                                     .value("Desktop Entry/StartupWMClass")
+                                     .toString();
+    QVERIFY2(!startupClass.isEmpty(), TAVREL_DESKTOP_ENTRY);
+
+    Window about = 0;
+    CHECKED(openAbout(about));
+    CHECKED(typeIntoGame({ "Escape" }));
+    Window quit = 0;
+    CHECKED(waitForWindow("Quit", quit));
+    const struct {
+        const char* name;
+        Window window;
+    } windows[] = { { "game", gameWindow }, { "About", about }, { "Quit", quit } };
+    for (const auto& window : windows) {
+        const QString wanted
+            = driver->shell(window.window) == "xdg_shell" ? QString(TAVREL_APP_ID) : startupClass;
+        const QStringList names = driver->entryNames(window.window);
+        QVERIFY2(names.contains(wanted),
+            qPrintable(QString("%1 window: %2 lacks the desktop entry's %3")
+                           .arg(window.name, names.join(", "), wanted)));
+    }
+
+    SKIP_UNLESS_EMPTY(driver->lacks(Feature::Icons));
+    const QImage art
+        = QImage(QString(TAVREL_ASSETS) + "/icon.xpm").convertToFormat(QImage::Format_ARGB32);
+    for (const auto& window : windows) {
+        QStringList sizes;
+        for (const QImage& icon : driver->icons(window.window)) {
+            QCOMPARE(icon.width(), icon.height());
+            sizes.append(QString::number(icon.width()));
+            // Where the art fits a whole number of times it is there, enlarged pixel by pixel.
+            if (icon.width() % art.width() == 0) {
+                const int factor = icon.width() / art.width();
+                QVERIFY2(icon == art.scaled(art.size() * factor),
+                    qPrintable(QString("%1 window: the %2 pixel icon is not the art at %3:1")
+                                   .arg(window.name)
+                                   .arg(icon.width())
+                                   .arg(factor)));
+            }
+        }
+        QVERIFY2(sizes == QString("16 22 24 32 48 64 128 256").split(' '),
+            qPrintable(QString("%1 window: icon sizes %2").arg(window.name, sizes.join(" "))));
+    }
+}
+
+void tst_screen::defaultPlatform()
+{
+    // Started from the desktop's menu, the game gets no platform and takes the desktop's own.
+    endGame();
+    QProcessEnvironment environment = driver->environment();
+    environment.remove("QT_QPA_PLATFORM");
+    CHECKED(startGame({}, environment));
+    QCOMPARE(driver->shell(gameWindow), driver->defaultShell());
+}
+
+void tst_screen::dialogsWholeOnScreen()
+{
+    // A Wayland window cannot choose its place, and desktops put X windows where they like too:
+    // the dialogs open where the desktop puts new windows, whole on the screen.
+    const QRect screen = driver->screen();
+    CHECKED(typeIntoGame({ "8", "Escape" }));
+    Window quit = 0;
+    CHECKED(waitForWindow("Quit", quit));
+    const QRect quitArea = driver->clientArea(quit);
+    QVERIFY2(screen.contains(quitArea),
+        qPrintable(QString("the quit window lies at %1,%2").arg(quitArea.x()).arg(quitArea.y())));
+    QVERIFY(driver->close(quit));
+    CHECKED(waitForNoWindow("Quit"));
+    QVERIFY(driver->focus(gameWindow));
+    QVERIFY(driver->click(gameWindow, Banner));
+    Window about = 0;
+    CHECKED(waitForWindow("About Tavrel", about));
+    const QRect aboutArea = driver->clientArea(about);
+    QVERIFY2(screen.contains(aboutArea),
+        qPrintable(
+            QString("the About window lies at %1,%2").arg(aboutArea.x()).arg(aboutArea.y())));
+    // Both are what they are designed to be, at their designed sizes.
+    QCOMPARE(quitArea.size(), QuitSize);
+    QCOMPARE(aboutArea.size(), AboutSize);
+}
+
+void tst_screen::movementKeys_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+
+    QTest::newRow("8 up") << QStringList { "8" } << 1800 << 1700;
+    QTest::newRow("2 down") << QStringList { "2" } << 1800 << 1900;
+    QTest::newRow("4 left") << QStringList { "4" } << 1700 << 1800;
+    QTest::newRow("6 right") << QStringList { "6" } << 1900 << 1800;
+    QTest::newRow("other characters do nothing")
+        << QStringList { "a", "7", "9", "0", "1", "3", "KP_Add", "6" } << 1900 << 1800;
+    QTest::newRow("keypad digits") << QStringList { "KP_8", "KP_6" } << 1900 << 1700;
+    QTest::newRow("a digit with Alt or the logo key does nothing")
+        << QStringList { "alt+6", "super+6", "alt+2", "super+4", "8" } << 1800 << 1700;
+    // Down to Top 2700 first, a row no enemy crosses. Past 6960 each "6" goes back 10 twips:
+    // 6900, 7000, 6990, 6980, 6970, 6960, 6950.
+    QTest::newRow("right limit creeps back")
+        << repeated("2", 9) + repeated("6", 57) << 6950 << 2700;
+    // 100, then 110 instead of 0, then 10, 20, ... 60: never at 0 or less.
+    QTest::newRow("left limit creeps back") << repeated("2", 9) + repeated("4", 24) << 60 << 2700;
+    // 4500, then 4490, 4480, 4470.
+    QTest::newRow("bottom limit creeps back") << repeated("2", 30) << 1800 << 4470;
+}
+
+void tst_screen::movementKeys()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    SKIP_UNLESS_EMPTY(driver->cannotType(keys));
+
+    CHECKED(typeIntoGame(keys));
+    CHECKED(expectShipAt(shipPlace(left, top)));
+}
+
+void tst_screen::shot_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QPoint>("shipAfter");
+    QTest::addColumn<bool>("hits");
+
+    // A move after the shot tells when the shot has been handled.
+    QTest::newRow("in the squares' row") << QStringList { "5", "8" } << MovedShip << true;
+    QTest::newRow("in an empty row")
+        << QStringList { "8", "5", "6" } << shipPlace(1900, 1700) << false;
+}
+
+void tst_screen::shot()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QPoint, shipAfter);
+    QFETCH(bool, hits);
+
+    CHECKED(typeIntoGame(keys));
+    CHECKED(expectShipAt(shipAfter));
+    if (hits) {
+        QVERIFY2(pollFor(2000,
+                     [&] {
+                         return field::findInRow(shoot(), SquareRow, pictures.square).isEmpty()
+                             && last.copy(ScoreArea) != start.copy(ScoreArea);
+                     }),
+            "the squares stay, or the score stays");
+    } else {
+        QCOMPARE(field::findInRow(last, SquareRow, pictures.square).size(), 2);
+        QVERIFY2(last.copy(ScoreArea) == start.copy(ScoreArea), "a miss changed the score");
+    }
+    // The circles are in other rows: a shot never reaches them.
+    for (int row : { 0, 40, 240, 280 })
+        QCOMPARE(field::findInRow(last, row, pictures.circle).size(), 1);
+}
+
+void tst_screen::enemiesDrift()
+{
+    // Out of the squares' row, so that none of them meets the ship and disappears.
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    QList<int> from;
+    CHECKED(currentEnemies(from));
+    std::optional<QList<int>> to;
+    QVERIFY2(pollFor(3000,
+                 [&] {
+                     to = field::enemies(shoot(), pictures);
+                     return to && from[4] - (*to)[4] >= 100;
+                 }),
+        "the first square does not cover 100 pixels");
+    double squares = 0, circles = 0;
+    for (int index = 0; index < 6; ++index) {
+        const int moved = from[index] - (*to)[index];
+        QVERIFY2(moved > 0,
+            qPrintable(QString("enemy %1 did not move left: %2 to %3")
+                           .arg(index)
+                           .arg(from[index])
+                           .arg((*to)[index])));
+        (index < 4 ? circles : squares) += moved;
+    }
+    const double ratio = (squares / 2) / (circles / 4);
+    QVERIFY2(ratio > 1.6 && ratio < 2.5,
+        qPrintable(QString("squares go %1 times as fast as circles").arg(ratio)));
+}
+
+void tst_screen::contactsCostLives()
+{
+    // No key: the ship waits in the squares' row and the first one reaches it after 75 ticks.
+    const QImage threeLives = start.copy(LivesArea);
+    QVERIFY2(pollFor(4000, [&] { return shoot().copy(LivesArea) != threeLives; }),
+        "no square meets the ship");
+    // The square that met the ship is gone instead of passing on; the other is still coming.
+    for (int square : field::findInRow(last, SquareRow, pictures.square))
+        QVERIFY2(square > ShipStart.x() + pictures.ship.width(),
+            qPrintable(QString("a square goes on at %1").arg(square)));
+    QVERIFY2(last.copy(ScoreArea) == start.copy(ScoreArea), "a contact changed the score");
+
+    const QImage twoLives = last.copy(LivesArea);
+    QVERIFY2(pollFor(4000, [&] { return shoot().copy(LivesArea) != twoLives; }),
+        "the second square does not meet the ship");
+    QVERIFY(last.copy(LivesArea) != threeLives);
+}
+
+void tst_screen::gameOver_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Enter") << "Return";
+    QTest::newRow("Space") << "space";
+}
+
+void tst_screen::gameOver()
+{
+    QFETCH(QString, key);
+
+    // Up to the first circle's row, a shot for 2 points, and back to meet the squares.
+    CHECKED(typeIntoGame(repeated("8", 12) + QStringList { "5" } + repeated("2", 12)));
+    CHECKED(expectShipAt(ShipStart));
+    QVERIFY2(pollFor(2000, [&] { return shoot().copy(ScoreArea) != start.copy(ScoreArea); }),
+        "the shot did not score");
+
+    // Four contacts, with enemies coming back at the right edge for the third and fourth.
+    Window box = 0;
+    CHECKED(waitForWindow("Tavrel", box, 20000));
+    CHECKED(expectFocus(box));
+    // In front of the game window: over it, and what the screen shows there is the box.
+    const QRect boxArea = driver->clientArea(box);
+    QVERIFY2(client.contains(boxArea),
+        qPrintable(QString("the box at %1,%2 is not over the game window")
+                       .arg(boxArea.x())
+                       .arg(boxArea.y())));
+    const QImage shown = driver->grab(boxArea);
+    QCOMPARE(field::count(shown, shown.rect(), Background), 0);
+    QVERIFY(driver->putAside(box));
+    QVERIFY2(pollFor(2000, [&] { return shoot().copy(LivesArea) != start.copy(LivesArea); }),
+        "the lives do not show the last one lost");
+
+    // The player may bring the game window forward over its box (an X client hands the focus
+    // back to the box at once); the box still holds the game: keys typed now do nothing.
+    driver->focus(gameWindow);
+    driver->type({ "8" });
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 600) {
+        const QImage shot = shoot();
+        QVERIFY2(field::shows(shot, ShipStart, pictures.ship), "a key moved the ship");
+    }
+    QVERIFY(driver->focus(box));
+    driver->type({ key });
+    CHECKED(waitForNoWindow("Tavrel"));
+    CHECKED(expectFocus(gameWindow));
+    // The next contact is more than a second away.
+    QVERIFY2(pollFor(1000,
+                 [&] {
+                     return shoot().copy(LivesArea) == start.copy(LivesArea)
+                         && last.copy(ScoreArea) == start.copy(ScoreArea);
+                 }),
+        "the counters do not read 3 and 0 again");
+}
+
+void tst_screen::pauseThroughBanner_data()
+{
+    QTest::addColumn<QStringList>("keys"); // none: OK is clicked
+    QTest::newRow("OK clicked") << QStringList {};
+    QTest::newRow("Escape") << QStringList { "Escape" };
+    QTest::newRow("Enter") << QStringList { "Return" };
+}
+
+void tst_screen::pauseThroughBanner()
+{
+    QFETCH(QStringList, keys);
+
+    // Away from the squares' row, so no game-over box can come in the way.
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    Window about = 0;
+    CHECKED(openAbout(about));
+    CHECKED(expectFocus(about));
+    QList<int> paused;
+    CHECKED(currentEnemies(paused));
+    CHECKED(expectStill(paused));
+
+    CHECKED(answer(about, keys, AboutOk));
+    CHECKED(waitForNoWindow("About Tavrel"));
+    CHECKED(expectMoving(paused));
+}
+
+void tst_screen::aboutCloseBoxKeepsPause()
+{
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    Window about = 0;
+    CHECKED(openAbout(about));
+    QList<int> paused;
+    CHECKED(currentEnemies(paused));
+
+    QVERIFY(driver->close(about));
+    CHECKED(waitForNoWindow("About Tavrel"));
+    CHECKED(expectStill(paused));
+
+    // Only the banner again and then OK resume the game.
+    CHECKED(openAbout(about));
+    CHECKED(expectStill(paused));
+    CHECKED(answer(about, { "Return" }, AboutOk));
+    CHECKED(waitForNoWindow("About Tavrel"));
+    CHECKED(expectMoving(paused));
+}
+
+void tst_screen::escapeOpensQuitWithFocus()
+{
+    Window quit = 0;
+    CHECKED(askFromMovedGame(quit));
+    // Keys go to the quit window now: the ship stays where the first key put it.
+    driver->type({ "8", "8" });
+    CHECKED(expectShipAt(MovedShip));
+    CHECKED(expectFocus(quit));
+}
+
+void tst_screen::escapeThenNo_data()
+{
+    QTest::addColumn<QStringList>("keys"); // none: No is clicked
+    QTest::newRow("Alt+N") << QStringList { "alt+n" };
+    QTest::newRow("Tab, Space") << QStringList { "Tab", "space" };
+    QTest::newRow("No clicked") << QStringList {};
+}
+
+void tst_screen::escapeThenNo()
+{
+    QFETCH(QStringList, keys);
+    SKIP_UNLESS_EMPTY(driver->cannotType(keys));
+
+    Window quit = 0;
+    CHECKED(askFromMovedGame(quit));
+    // The question does not pause the game.
+    QList<int> asked;
+    CHECKED(currentEnemies(asked));
+    CHECKED(expectMoving(asked));
+
+    CHECKED(answer(quit, keys, QuitNo));
+    CHECKED(expectFocus(gameWindow));
+    // The same game, and the keys fly the ship again; the quit window stays open.
+    QCOMPARE(driver->windows("game"), QList<Window> { gameWindow });
+    QCOMPARE(driver->windows("Quit"), QList<Window> { quit });
+    CHECKED(expectShipAt(MovedShip));
+    driver->type({ "6" });
+    CHECKED(expectShipAt(shipPlace(1900, 1700)));
+}
+
+void tst_screen::escapeThenYes_data()
+{
+    QTest::addColumn<QStringList>("keys"); // none: Yes is clicked
+    QTest::newRow("Alt+Y") << QStringList { "alt+y" };
+    QTest::newRow("Space on the focused Yes") << QStringList { "space" };
+    QTest::newRow("Yes clicked") << QStringList {};
+}
+
+void tst_screen::escapeThenYes()
+{
+    QFETCH(QStringList, keys);
+    SKIP_UNLESS_EMPTY(driver->cannotType(keys));
+
+    Window quit = 0;
+    CHECKED(askFromMovedGame(quit));
+    CHECKED(answer(quit, keys, QuitYes));
+    CHECKED(expectCleanExit());
+}
+
+void tst_screen::enterInQuitWindowClicksNothing_data()
+{
+    QTest::addColumn<QString>("enter");
+    QTest::addColumn<bool>("onNo");
+    QTest::newRow("Return, Yes focused") << "Return" << false;
+    QTest::newRow("keypad Enter, Yes focused") << "KP_Enter" << false;
+    QTest::newRow("Return, No focused") << "Return" << true;
+    QTest::newRow("keypad Enter, No focused") << "KP_Enter" << true;
+}
+
+void tst_screen::enterInQuitWindowClicksNothing()
+{
+    QFETCH(QString, enter);
+    QFETCH(bool, onNo);
+
+    Window quit = 0;
+    CHECKED(askFromMovedGame(quit));
+
+    // Neither button is the default. After Enter, Tab and Space click the other button, which
+    // only a quit window that Enter left alone takes: Yes ends the program, No brings the same
+    // game forward. Had Enter clicked Yes, nothing would be left to come forward; had it clicked
+    // No, the game window would have the focus and take Tab and Space as keys of its own.
+    QStringList keys;
+    if (onNo)
+        keys << "Tab";
+    driver->type(keys << enter << "Tab"
+                      << "space");
+    if (onNo) {
+        CHECKED(expectCleanExit());
+        return;
+    }
+    CHECKED(expectFocus(gameWindow));
+    QCOMPARE(game->state(), QProcess::Running);
+    QCOMPARE(driver->windows("Quit"), QList<Window> { quit });
+    CHECKED(expectShipAt(MovedShip));
+}
+
+void tst_screen::closingGameThenNo_data()
+{
+    QTest::addColumn<QStringList>("keys"); // none: No is clicked
+    QTest::newRow("Alt+N") << QStringList { "alt+n" };
+    QTest::newRow("No clicked") << QStringList {};
+}
+
+void tst_screen::closingGameThenNo()
+{
+    QFETCH(QStringList, keys);
+    SKIP_UNLESS_EMPTY(driver->cannotType(keys));
+
+    // A shot that scores and a moved ship: the game is no longer as designed.
+    CHECKED(typeIntoGame({ "5", "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    QVERIFY2(pollFor(2000, [&] { return shoot().copy(ScoreArea) != start.copy(ScoreArea); }),
+        "the shot did not score");
+
+    const Window closed = gameWindow;
+    QVERIFY(driver->close(gameWindow));
+    Window quit = 0;
+    CHECKED(waitForWindow("Quit", quit));
+    CHECKED(waitForNoWindow("game"));
+    CHECKED(expectFocus(quit));
+
+    CHECKED(answer(quit, keys, QuitNo));
+    CHECKED(waitForWindow("game", gameWindow));
+    QVERIFY(gameWindow != closed);
+    CHECKED(waitForFirstFrame(1));
+    QVERIFY2(pollFor(2000,
+                 [&] {
+                     return field::shows(shoot(), ShipStart, pictures.ship)
+                         && last.copy(ScoreArea) == start.copy(ScoreArea)
+                         && last.copy(LivesArea) == start.copy(LivesArea);
+                 }),
+        "the new game window is not a fresh game");
+    const auto enemies = field::enemies(last, pictures);
+    QVERIFY2(enemies && field::ticksToReach(*enemies, EarlyTicks),
+        "the enemies of the new game window are not at their designed places");
+    CHECKED(expectFocus(gameWindow));
+    driver->type({ "2" });
+    CHECKED(expectShipAt(shipPlace(1800, 1900)));
+}
+
+void tst_screen::closingLastWindowEnds()
+{
+    QVERIFY(driver->close(gameWindow));
+    Window quit = 0;
+    CHECKED(waitForWindow("Quit", quit));
+    CHECKED(waitForNoWindow("game"));
+    CHECKED(expectFocus(quit));
+    QVERIFY(driver->close(quit));
+    CHECKED(expectCleanExit());
+}
+
+void tst_screen::refusedActivationOnlyMarksUrgent()
+{
+    SKIP_UNLESS_EMPTY(driver->lacks(Feature::RefusedActivation));
+    // A desktop that lets no window take the focus, even with a token (sway's own default),
+    // marks the game window as asking for attention instead; the quit window keeps the focus.
+    QVERIFY(driver->refuseActivation());
+    Window quit = 0;
+    CHECKED(askFromMovedGame(quit));
+    driver->type({ "Tab", "space" });
+    QVERIFY2(pollFor(3000, [&] { return driver->isUrgent(gameWindow); }),
+        "the game window does not ask for attention");
+    CHECKED(expectFocus(quit));
+}
+
+void tst_screen::minimisedWindowComesBack_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("About, by the banner") << "About Tavrel";
+    QTest::newRow("game, by No") << "game";
+}
+
+void tst_screen::minimisedWindowComesBack()
+{
+    QFETCH(QString, window);
+    SKIP_UNLESS_EMPTY(driver->lacks(Feature::Minimise));
+
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    Window shown = 0;
+    Window quit = 0;
+    QList<int> paused;
+    if (window == "game") {
+        CHECKED(typeIntoGame({ "Escape" }));
+        CHECKED(waitForWindow("Quit", quit));
+        QVERIFY(driver->putAside(quit));
+        shown = gameWindow;
+    } else {
+        CHECKED(openAbout(shown));
+        CHECKED(currentEnemies(paused));
+    }
+    const QRect before = driver->clientArea(shown);
+    QVERIFY2(driver->minimise(shown), "the desktop does not minimise the window");
+
+    if (window == "game")
+        CHECKED(answer(quit, {}, QuitNo));
+    else
+        QVERIFY(driver->click(gameWindow, Banner));
+
+    QVERIFY2(pollFor(3000, [&] { return driver->isViewable(shown); }),
+        "the minimised window stays hidden");
+    CHECKED(expectFocus(shown));
+    // The same window, where it was, and the same game.
+    QCOMPARE(driver->windows(window), QList<Window> { shown });
+    QCOMPARE(driver->clientArea(shown), before);
+    CHECKED(expectShipAt(MovedShip));
+    if (window == "About Tavrel")
+        CHECKED(expectStill(paused));
+}
+
+void tst_screen::escapeAfterSystemInfoMessage()
+{
+    SKIP_UNLESS_EMPTY(driver->cannotType({ "alt+s" }));
+    // Nowhere to look for a system information program: the message follows.
+    QTemporaryDir nothing;
+    QVERIFY(nothing.isValid());
+    CHECKED(restartGame(nothing.path()));
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    Window about = 0;
+    CHECKED(openAbout(about));
+    QList<int> paused;
+    CHECKED(currentEnemies(paused));
+
+    QVERIFY(driver->focus(about));
+    driver->type({ "alt+s" });
+    Window message = 0;
+    CHECKED(waitForWindow("Tavrel", message));
+    CHECKED(expectFocus(message));
+    driver->type({ "Return" });
+    CHECKED(waitForNoWindow("Tavrel"));
+    CHECKED(expectFocus(about));
+    CHECKED(expectStill(paused));
+
+    // The next key is the About window's, as before the message.
+    driver->type({ "Escape" });
+    CHECKED(waitForNoWindow("About Tavrel"));
+    CHECKED(expectMoving(paused));
+    QVERIFY2(driver->windows("Quit").isEmpty(), "the quit window opened");
+}
+
+void tst_screen::heldKeyOnSystemInfo_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<bool>("aboutStays");
+    // Enter is OK's key, wherever the focus is: About closes and nothing starts.
+    QTest::newRow("Enter") << "Return" << 0 << false;
+    QTest::newRow("Space") << "space" << 1 << true;
+    QTest::newRow("Alt+S") << "alt+s" << 1 << true;
+}
+
+void tst_screen::heldKeyOnSystemInfo()
+{
+    QFETCH(QString, key);
+    QFETCH(int, starts);
+    QFETCH(bool, aboutStays);
+    SKIP_UNLESS_EMPTY(driver->cannotType({ key }));
+
+    // A stand-in for the system information program that notes each start, in a folder that the
+    // game's user, whoever the desktop runs it as, may search and write.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QFile::setPermissions(folder.path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther));
+    const QString log = folder.filePath("started");
+    QFile program(folder.filePath("kinfocenter"));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write(QString("#!/bin/sh\necho started >> '%1'\n").arg(log).toLocal8Bit());
+    program.close();
+    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadOther | QFile::ExeOther));
+    CHECKED(restartGame(folder.path()));
+
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    Window about = 0;
+    CHECKED(openAbout(about));
+    QVERIFY(driver->focus(about));
+    driver->type({ "Tab" }); // the focus from OK to "System Info..."
+    driver->hold(key, 1000);
+
+    const auto started = [&] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
+    };
+    if (starts > 0)
+        QVERIFY2(pollFor(3000, [&] { return started() >= starts; }), "the program never starts");
+    if (aboutStays) {
+        QCOMPARE(driver->windows("About Tavrel"), QList<Window> { about });
+        // Escape comes after every repeat of the held key: once it has closed the window, the
+        // game has handled them all.
+        QVERIFY(driver->focus(about));
+        driver->type({ "Escape" });
+    }
+    CHECKED(waitForNoWindow("About Tavrel"));
+    QList<int> running;
+    CHECKED(currentEnemies(running));
+    CHECKED(expectMoving(running));
+    QCOMPARE(started(), starts);
+    QVERIFY2(driver->windows("Tavrel").isEmpty(), "a message box opened");
+    QCOMPARE(driver->windows("game"), QList<Window> { gameWindow });
+}
+
+void tst_screen::heldDigitKeepsMoving()
+{
+    // Buttons click once for a held key; the game's own keys repeat, and the ship keeps going.
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    driver->hold("6", 1000);
+    QVERIFY2(pollFor(3000,
+                 [&] {
+                     const QImage shot = shoot();
+                     for (int left = 2100; left <= 6900; left += 100) {
+                         if (field::shows(shot, shipPlace(left, 1700), pictures.ship))
+                             return true;
+                     }
+                     return false;
+                 }),
+        "a held 6 moved the ship less than three steps");
+}
+
+void tst_screen::qtOptionsHaveNoEffect()
+{
+    endGame();
+    CHECKED(waitForNoWindow("game"));
+    CHECKED(startGame({ "-title", "x", "-geometry", "10x10" }, driver->environment()));
+    QCOMPARE(driver->title(gameWindow), QString("game"));
+    QCOMPARE(driver->clientArea(gameWindow).size(), ClientSize);
+    QVERIFY(driver->windows("x").isEmpty());
+}
+
+void tst_screen::crispAtScaleTwo_data()
+{
+    QTest::addColumn<bool>("outputScale"); // else Qt's own scale factor
+    QTest::newRow("QT_SCALE_FACTOR=2") << false;
+    QTest::newRow("output scale 2") << true;
+}
+
+void tst_screen::crispAtScaleTwo()
+{
+    QFETCH(bool, outputScale);
+    SKIP_UNLESS_EMPTY(driver->lacks(outputScale ? Feature::OutputScale : Feature::DoubledWindow));
+
+    QProcessEnvironment environment = driver->environment();
+    if (outputScale)
+        QVERIFY(driver->setOutputScale(2));
+    else
+        environment.insert("QT_SCALE_FACTOR", "2");
+    // The window's size and the ship's pixels, doubled, in the screen's own pixels.
+    CHECKED(startGame({}, environment, 2));
+    QCOMPARE(driver->clientArea(gameWindow).size(), ClientSize * (outputScale ? 1 : 2));
+    const QImage shot = shoot();
+    QCOMPARE(shot.size(), ClientSize * 2);
+    QVERIFY2(field::shows(shot, ShipStart * 2, doubled(pictures.ship)),
+        "the ship is not drawn as its own pixels, each doubled");
+    const auto squares = field::findInRow(shot, SquareRow * 2, doubled(pictures.square));
+    QVERIFY2(!squares.isEmpty(), "no square is drawn as its own pixels, each doubled");
+    for (int y : { LineY * 2 - 2, LineY * 2 + 1 })
+        QCOMPARE(pixel(shot, { 100, y }), Blue);
+    QCOMPARE(pixel(shot, { 100, LineY * 2 - 3 }), Background);
+    QCOMPARE(pixel(shot, { 100, LineY * 2 + 2 }), Background);
+    // The text, though, a native client draws at the screen's pixels; an X client of XWayland
+    // draws at half of them, and the compositor doubles its picture.
+    const bool sharpText = finerThanDoubled(shot, { 128, 720, 176, 66 }); // "Score ="
+    qInfo("the counters' text is drawn %s",
+        sharpText ? "at the screen's pixels" : "at half of them, doubled");
+    if (driver->askedShell() == "xdg_shell")
+        QVERIFY2(sharpText, "the text is a doubled picture");
+}
+
+QTEST_GUILESS_MAIN(tst_screen)
+#include "tst_screen.moc"
