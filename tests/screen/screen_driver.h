@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -38,7 +39,7 @@ public:
     // Undoes what a scenario changed in the desktop's settings.
     virtual void reset() { }
     // Why the desktop cannot do that; nothing if it can.
-    virtual QString lacks(Feature feature) const = 0;
+    QString lacks(Feature feature) const { return missing.value(feature); }
     // Why the desktop's keyboard cannot type these keys to the game; nothing if it can.
     virtual QString cannotType(const QStringList& keys) const = 0;
 
@@ -46,9 +47,8 @@ public:
     virtual QProcessEnvironment environment() const = 0;
     // Starts the game, which dies with the test whatever way the test ends; from then on the
     // driver's windows are that game's. On failure says why.
-    virtual bool launch(QProcess& game, const QStringList& arguments,
-        const QProcessEnvironment& environment, QString& error)
-        = 0;
+    bool launch(QProcess& game, const QStringList& arguments,
+        const QProcessEnvironment& environment, QString& error);
 
     // The game's visible windows whose title matches exactly.
     virtual QList<Window> windows(const QString& title) const = 0;
@@ -90,4 +90,21 @@ public:
     virtual bool refuseActivation() const { return false; }
     virtual bool isUrgent(Window) const { return false; }
     virtual bool setOutputScale(int) const { return false; }
+
+protected:
+    // Starts the program as the desktop's user, without waiting.
+    virtual void startGame(QProcess& game, const QStringList& arguments,
+        const QProcessEnvironment& environment) const = 0;
+    qint64 gamePid() const { return pid; }
+
+    // What the desktop does not offer, and why.
+    QMap<Feature, QString> missing;
+
+private:
+    qint64 pid = 0;
 };
+
+// The drivers, one file each: X11 with openbox, and sway with the game as a native Wayland client
+// or through XWayland.
+std::unique_ptr<ScreenDriver> x11Driver(const QString& program);
+std::unique_ptr<ScreenDriver> swayDriver(const QString& program, bool throughXWayland);

@@ -1,104 +1,89 @@
-#include "x11_driver.h"
+#include "desktop.h"
+#include "screen_driver.h"
 
 namespace {
 
 // Where a dialog is put so that it hides nothing of the game window.
 constexpr QPoint Aside { 640, 440 };
 
+// The game as an X client on a private X display with openbox.
+class X11Driver final : public ScreenDriver {
+public:
+    explicit X11Driver(const QString& program)
+        : program(program)
+    {
+        missing = {
+            { Feature::RefusedActivation,
+                "openbox has no setting that refuses a window the focus it asks for" },
+            { Feature::OutputScale, "an X screen has no scale of its own" },
+            { Feature::DoubledWindow,
+                "the X screen is smaller than the game window at twice its size" },
+        };
+    }
+
+    QString name() const override { return "x11"; }
+    bool start(QString& error) override { return desktop.start(error); }
+    void stop() override { desktop.stop(); }
+
+    QString cannotType(const QStringList&) const override { return {}; }
+
+    QProcessEnvironment environment() const override { return desktop.environment(); }
+
+    QList<Window> windows(const QString& title) const override
+    {
+        return desktop.windows(gamePid(), title);
+    }
+    QString title(Window window) const override { return desktop.title(window); }
+    QRect clientArea(Window window) const override { return desktop.clientArea(window); }
+    Window focused() const override { return desktop.activeWindow(); }
+    bool focus(Window window) const override { return desktop.activate(window); }
+    void type(const QStringList& keys) const override { desktop.type(keys); }
+    void hold(const QString& key, int milliseconds) const override
+    {
+        desktop.hold(key, milliseconds);
+    }
+
+    bool click(Window window, QPoint inClient) const override
+    {
+        // openbox maps a window where it stays, and moves wait until they are done.
+        desktop.click(desktop.clientArea(window).topLeft() + inClient);
+        return true;
+    }
+
+    bool close(Window window) const override
+    {
+        desktop.close(window);
+        return true;
+    }
+
+    bool putAside(Window window) const override { return desktop.move(window, Aside); }
+    QRect screen() const override { return desktop.screenshot().rect(); }
+    QImage grab(const QRect& area) const override { return desktop.screenshot().copy(area); }
+
+    QString shell(Window) const override { return "x11"; }
+    QString askedShell() const override { return "x11"; }
+    QString defaultShell() const override { return "x11"; }
+    QStringList entryNames(Window window) const override { return desktop.windowClass(window); }
+
+    bool minimise(Window window) const override { return desktop.minimise(window); }
+    bool isViewable(Window window) const override { return desktop.isViewable(window); }
+    QList<QImage> icons(Window window) const override { return desktop.icons(window); }
+
+protected:
+    void startGame(QProcess& game, const QStringList& arguments,
+        const QProcessEnvironment& environment) const override
+    {
+        desktop.launch(game, program, arguments, environment);
+    }
+
+private:
+    Desktop desktop;
+    QString program;
+};
+
 } // namespace
 
-X11Driver::X11Driver(const QString& program)
-    : program(program)
+std::unique_ptr<ScreenDriver> x11Driver(const QString& program)
 {
+    return std::make_unique<X11Driver>(program);
 }
-
-QString X11Driver::name() const { return "x11"; }
-
-bool X11Driver::start(QString& error) { return desktop.start(error); }
-
-void X11Driver::stop() { desktop.stop(); }
-
-QString X11Driver::lacks(Feature feature) const
-{
-    switch (feature) {
-    case Feature::RefusedActivation:
-        return "openbox has no setting that refuses a window the focus it asks for";
-    case Feature::OutputScale:
-        return "an X screen has no scale of its own";
-    case Feature::DoubledWindow:
-        return "the X screen is smaller than the game window at twice its size";
-    case Feature::Minimise:
-    case Feature::Icons:
-        break;
-    }
-    return {};
-}
-
-QString X11Driver::cannotType(const QStringList&) const { return {}; }
-
-QProcessEnvironment X11Driver::environment() const { return desktop.environment(); }
-
-bool X11Driver::launch(QProcess& game, const QStringList& arguments,
-    const QProcessEnvironment& environment, QString& error)
-{
-    desktop.launch(game, program, arguments, environment);
-    if (!game.waitForStarted(5000)) {
-        error = game.errorString();
-        return false;
-    }
-    pid = game.processId();
-    return true;
-}
-
-QList<ScreenDriver::Window> X11Driver::windows(const QString& title) const
-{
-    return desktop.windows(pid, title);
-}
-
-QString X11Driver::title(Window window) const { return desktop.title(window); }
-
-QRect X11Driver::clientArea(Window window) const { return desktop.clientArea(window); }
-
-ScreenDriver::Window X11Driver::focused() const { return desktop.activeWindow(); }
-
-bool X11Driver::focus(Window window) const { return desktop.activate(window); }
-
-void X11Driver::type(const QStringList& keys) const { desktop.type(keys); }
-
-void X11Driver::hold(const QString& key, int milliseconds) const
-{
-    desktop.hold(key, milliseconds);
-}
-
-bool X11Driver::click(Window window, QPoint inClient) const
-{
-    // openbox maps a window where it stays, and the suite's moves wait until they are done.
-    desktop.click(desktop.clientArea(window).topLeft() + inClient);
-    return true;
-}
-
-bool X11Driver::close(Window window) const
-{
-    desktop.close(window);
-    return true;
-}
-
-bool X11Driver::putAside(Window window) const { return desktop.move(window, Aside); }
-
-QRect X11Driver::screen() const { return desktop.screenshot().rect(); }
-
-QImage X11Driver::grab(const QRect& area) const { return desktop.screenshot().copy(area); }
-
-QString X11Driver::shell(Window) const { return "x11"; }
-
-QString X11Driver::askedShell() const { return "x11"; }
-
-QString X11Driver::defaultShell() const { return "x11"; }
-
-QStringList X11Driver::entryNames(Window window) const { return desktop.windowClass(window); }
-
-bool X11Driver::minimise(Window window) const { return desktop.minimise(window); }
-
-bool X11Driver::isViewable(Window window) const { return desktop.isViewable(window); }
-
-QList<QImage> X11Driver::icons(Window window) const { return desktop.icons(window); }
