@@ -28,7 +28,7 @@ using Feature = ScreenDriver::Feature;
     } while (false)
 
 // Skips a scenario on a desktop that cannot run it, saying why.
-#define SKIP_UNLESS_EMPTY(reason)                                                                  \
+#define SKIP_IF(reason)                                                                            \
     do {                                                                                           \
         if (const QString why = (reason); !why.isEmpty())                                          \
             QSKIP(qPrintable(why));                                                                \
@@ -190,6 +190,9 @@ void tst_screen::startGame(
     QVERIFY2(driver->launch(*game, arguments, environment, error), qPrintable(error));
     CHECKED(waitForWindow("game", gameWindow, 10000));
     CHECKED(waitForFirstFrame(pixelScale));
+    // At a scale of its own the scenario compares the window's size itself.
+    if (pixelScale == 1)
+        QCOMPARE(client.size(), ClientSize);
     start = last;
 }
 
@@ -412,7 +415,7 @@ void tst_screen::desktopIdentity()
                            .arg(window.name, names.join(", "), wanted)));
     }
 
-    SKIP_UNLESS_EMPTY(driver->lacks(Feature::Icons));
+    SKIP_IF(driver->lacks(Feature::Icons));
     const QImage art
         = QImage(QString(TAVREL_ASSETS) + "/icon.xpm").convertToFormat(QImage::Format_ARGB32);
     for (const auto& window : windows) {
@@ -501,7 +504,7 @@ void tst_screen::movementKeys()
     QFETCH(QStringList, keys);
     QFETCH(int, left);
     QFETCH(int, top);
-    SKIP_UNLESS_EMPTY(driver->cannotType(keys));
+    SKIP_IF(driver->cannotType(keys));
 
     CHECKED(typeIntoGame(keys));
     CHECKED(expectShipAt(shipPlace(left, top)));
@@ -715,7 +718,7 @@ void tst_screen::escapeThenNo_data()
 void tst_screen::escapeThenNo()
 {
     QFETCH(QStringList, keys);
-    SKIP_UNLESS_EMPTY(driver->cannotType(keys));
+    SKIP_IF(driver->cannotType(keys));
 
     Window quit = 0;
     CHECKED(askFromMovedGame(quit));
@@ -745,7 +748,7 @@ void tst_screen::escapeThenYes_data()
 void tst_screen::escapeThenYes()
 {
     QFETCH(QStringList, keys);
-    SKIP_UNLESS_EMPTY(driver->cannotType(keys));
+    SKIP_IF(driver->cannotType(keys));
 
     Window quit = 0;
     CHECKED(askFromMovedGame(quit));
@@ -800,7 +803,7 @@ void tst_screen::closingGameThenNo_data()
 void tst_screen::closingGameThenNo()
 {
     QFETCH(QStringList, keys);
-    SKIP_UNLESS_EMPTY(driver->cannotType(keys));
+    SKIP_IF(driver->cannotType(keys));
 
     // A shot that scores and a moved ship: the game is no longer as designed.
     CHECKED(typeIntoGame({ "5", "8" }));
@@ -847,7 +850,7 @@ void tst_screen::closingLastWindowEnds()
 
 void tst_screen::refusedActivationOnlyMarksUrgent()
 {
-    SKIP_UNLESS_EMPTY(driver->lacks(Feature::RefusedActivation));
+    SKIP_IF(driver->lacks(Feature::RefusedActivation));
     // A desktop that lets no window take the focus, even with a token (sway's own default),
     // marks the game window as asking for attention instead; the quit window keeps the focus.
     QVERIFY(driver->refuseActivation());
@@ -869,7 +872,7 @@ void tst_screen::minimisedWindowComesBack_data()
 void tst_screen::minimisedWindowComesBack()
 {
     QFETCH(QString, window);
-    SKIP_UNLESS_EMPTY(driver->lacks(Feature::Minimise));
+    SKIP_IF(driver->lacks(Feature::Minimise));
 
     CHECKED(typeIntoGame({ "8" }));
     CHECKED(expectShipAt(MovedShip));
@@ -906,7 +909,7 @@ void tst_screen::minimisedWindowComesBack()
 
 void tst_screen::escapeAfterSystemInfoMessage()
 {
-    SKIP_UNLESS_EMPTY(driver->cannotType({ "alt+s" }));
+    SKIP_IF(driver->cannotType({ "alt+s" }));
     // Nowhere to look for a system information program: the message follows.
     QTemporaryDir nothing;
     QVERIFY(nothing.isValid());
@@ -951,7 +954,7 @@ void tst_screen::heldKeyOnSystemInfo()
     QFETCH(QString, key);
     QFETCH(int, starts);
     QFETCH(bool, aboutStays);
-    SKIP_UNLESS_EMPTY(driver->cannotType({ key }));
+    SKIP_IF(driver->cannotType({ key }));
 
     // A stand-in for the system information program that notes each start, in a folder that the
     // game's user, whoever the desktop runs it as, may search and write.
@@ -1037,7 +1040,7 @@ void tst_screen::crispAtScaleTwo_data()
 void tst_screen::crispAtScaleTwo()
 {
     QFETCH(bool, outputScale);
-    SKIP_UNLESS_EMPTY(driver->lacks(outputScale ? Feature::OutputScale : Feature::DoubledWindow));
+    SKIP_IF(driver->lacks(outputScale ? Feature::OutputScale : Feature::DoubledWindow));
 
     QProcessEnvironment environment = driver->environment();
     if (outputScale)
