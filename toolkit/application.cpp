@@ -2,6 +2,7 @@
 
 #include "toolkit/form.h"
 #include "toolkit/qt_conversions.h"
+#include "toolkit/window_system_watch.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace toolkit {
 
@@ -69,6 +71,8 @@ int Application::exec(
     int argc = 1;
     char* argv[] = { name.data(), nullptr };
     QApplication qtApp(argc, argv);
+    WindowSystemWatch watch;
+    qtApp.installNativeEventFilter(&watch);
     // The program decides when it ends: its last window may be one that Qt would not count.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(toQString(title));
@@ -193,14 +197,22 @@ void Application::end()
 
 void Application::msgBox(const std::string& prompt)
 {
-    ++openMessageBoxes;
-    struct Closed {
-        int& count;
-        ~Closed() { --count; }
-    } closed { openMessageBoxes };
-    // The windows behind the box show what the handler has done up to the box.
-    syncOpenForms();
-    presenter(appTitle, prompt);
+    {
+        ++openMessageBoxes;
+        struct Closed {
+            int& count;
+            ~Closed() { --count; }
+        } closed { openMessageBoxes };
+        // The windows behind the box show what the handler has done up to the box.
+        syncOpenForms();
+        presenter(appTitle, prompt);
+    }
+    if (openMessageBoxes == 0) {
+        for (Form* form : std::exchange(destroyedDuringMessage, {})) {
+            if (slotOf(*form))
+                closeRequested(*form);
+        }
+    }
 }
 
 void Application::setMessageBoxPresenter(MessageBoxPresenter replacement)
@@ -243,6 +255,15 @@ void Application::closeRequested(Form& form)
 {
     if (acceptsInput())
         unload(form);
+}
+
+void Application::destroyedOutside(Form& form)
+{
+    // Closed now, it would take the box it owns with it from inside the box's own loop.
+    if (openMessageBoxes > 0)
+        destroyedDuringMessage.push_back(&form);
+    else
+        closeRequested(form);
 }
 
 void Application::destroy(Slot& slot)
