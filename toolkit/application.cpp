@@ -2,6 +2,8 @@
 
 #include "toolkit/form.h"
 #include "toolkit/qt_conversions.h"
+#include "toolkit/scale_factor.h"
+#include "toolkit/startup_messages.h"
 #include "toolkit/window_system_watch.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -68,9 +71,13 @@ int Application::exec(
     const char* programName, std::string title, std::vector<FormDescription> forms)
 {
     std::string name = programName ? programName : "";
+    const std::string shortName = std::filesystem::path(name).filename().string();
     int argc = 1;
     char* argv[] = { name.data(), nullptr };
+    ignoreUnusableScaleFactor(shortName);
+    StartupMessages startup(shortName);
     QApplication qtApp(argc, argv);
+    startup.handOver();
     WindowSystemWatch watch;
     qtApp.installNativeEventFilter(&watch);
     // The program decides when it ends: its last window may be one that Qt would not count.
