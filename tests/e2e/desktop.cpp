@@ -224,9 +224,9 @@ bool Desktop::activate(quint64 window) const
     return pollFor(3000, [&] { return activeWindow() == window; });
 }
 
-void Desktop::type(const QStringList& keys, int delay) const
+void Desktop::type(const QStringList& keys) const
 {
-    run("xdotool", QStringList { "key", "--delay", QString::number(delay) } + keys);
+    run("xdotool", QStringList { "key", "--delay", "15" } + keys);
 }
 
 void Desktop::hold(const QString& key, int milliseconds) const

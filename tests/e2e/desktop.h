@@ -51,9 +51,8 @@ public:
 
     // Asks the window manager to activate the window and waits until it is.
     bool activate(quint64 window) const;
-    // Types X key names (such as "8", "Escape", "alt+n") into the active window, in order, that
-    // many milliseconds apart.
-    void type(const QStringList& keys, int delay = 15) const;
+    // Types X key names (such as "8", "Escape", "alt+n") into the active window, in order.
+    void type(const QStringList& keys) const;
     // Holds a key (or a chord such as "alt+s") down for that long, as a player leaning on it
     // would; the X server repeats it meanwhile.
     void hold(const QString& key, int milliseconds) const;

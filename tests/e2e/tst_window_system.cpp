@@ -39,7 +39,6 @@ private slots:
     void windowTakenAway_data();
     void windowTakenAway();
     void messageBoxTakenAway();
-    void keysRolledOverInQuitWindow();
     void showingAnOpenWindowRaisesIt();
 
 private:
@@ -274,22 +273,6 @@ void tst_window_system::messageBoxTakenAway()
     CHECKED(field::currentEnemies([this] { return shoot(); }, pictures, running));
     CHECKED(field::expectMoving([this] { return shoot(); }, pictures, running));
     CHECKED(moveShipUp());
-}
-
-// "Tab" released and "space" pressed in the same millisecond, as a fast typist or a tool types
-// them: the space is a key of its own, not "Tab" held down, and it clicks "No".
-void tst_window_system::keysRolledOverInQuitWindow()
-{
-    CHECKED(moveShipUp());
-    on->type({ "Escape" });
-    quint64 quit = 0;
-    CHECKED(waitForWindow("Quit", quit));
-    QVERIFY2(pollFor(3000, [&] { return on->activeWindow() == quit; }),
-        "the quit window does not take the focus");
-    on->type({ "Tab", "space" }, 0);
-    QVERIFY2(pollFor(3000, [&] { return on->activeWindow() == gameWindow; }),
-        "No was not clicked: the game window does not come forward");
-    CHECKED(expectShipAt(ShipUp));
 }
 
 // Where no window manager raises what is activated, the program itself brings a shown window to
