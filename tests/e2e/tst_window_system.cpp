@@ -1,3 +1,4 @@
+#include "checked.h"
 #include "desktop.h"
 #include "field.h"
 #include "field_watch.h"
@@ -7,14 +8,6 @@
 #include <QTest>
 
 #include <memory>
-
-// Runs a helper that checks with QVERIFY, and ends the test if the helper failed.
-#define CHECKED(call)                                                                              \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
 
 namespace {
 
