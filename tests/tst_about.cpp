@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <map>
 #include <optional>
 
 // The About window and the pause it makes of the game's two timers.
@@ -48,6 +49,46 @@ private slots:
     {
         fixture.reset();
         registry_seeding::restoreDefaults();
+    }
+
+    // A click on the banner is the left button pressed and let go over it; any other press
+    // leaves the game running and opens nothing.
+    void bannerClick_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("releasedAt");
+        QTest::addColumn<bool>("opens");
+
+        QTest::newRow("left, let go where pressed") << int(Qt::LeftButton) << "inside" << true;
+        QTest::newRow("left, let go at its far corner")
+            << int(Qt::LeftButton) << "far corner" << true;
+        QTest::newRow("right") << int(Qt::RightButton) << "inside" << false;
+        QTest::newRow("middle") << int(Qt::MiddleButton) << "inside" << false;
+        QTest::newRow("left, let go just right of it")
+            << int(Qt::LeftButton) << "right of it" << false;
+        QTest::newRow("left, let go above it") << int(Qt::LeftButton) << "above it" << false;
+    }
+
+    void bannerClick()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, releasedAt);
+        QFETCH(bool, opens);
+
+        QWidget* banner = fixture->game()->Label5.widget();
+        const QRect area = banner->rect();
+        const QPoint pressed(30, 10);
+        const std::map<QString, QPoint> places { { "inside", pressed },
+            { "far corner", area.bottomRight() }, { "right of it", { area.right() + 1, 10 } },
+            { "above it", { 30, -1 } } };
+        const auto which = static_cast<Qt::MouseButton>(button);
+        QTest::mousePress(banner, which, {}, pressed);
+        QTest::mouseRelease(banner, which, {}, places.at(releasedAt));
+        GameFixture::settle();
+        QCOMPARE(fixture->about() != nullptr, opens);
+        QCOMPARE(shownWindows(),
+            opens ? QStringList({ "About Tavrel", "game" }) : QStringList({ "game" }));
+        checkIntervals(opens ? 0 : 1);
     }
 
     void pause_data()

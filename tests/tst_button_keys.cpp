@@ -41,6 +41,28 @@ void holdAsX(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QS
     send(QEvent::KeyRelease);
 }
 
+// Two keys rolled over: another key let go in the same millisecond as this one is pressed, as a
+// fast typist or a tool types them. Only the same key's release at that moment makes a repeat.
+void pressAfterAnotherRelease(
+    QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    const QPointer<QWidget> target = widget;
+    const ulong time = 1000;
+    QKeyEvent released(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    released.setTimestamp(time);
+    QApplication::sendEvent(target, &released);
+    if (target && !qt_sendShortcutOverrideEvent(target, time, key, modifiers, text, false, 1)) {
+        QKeyEvent pressed(QEvent::KeyPress, key, modifiers, text);
+        pressed.setTimestamp(time);
+        QApplication::sendEvent(target, &pressed);
+    }
+    if (target) {
+        QKeyEvent releasedToo(QEvent::KeyRelease, key, modifiers, text);
+        releasedToo.setTimestamp(time + 40);
+        QApplication::sendEvent(target, &releasedToo);
+    }
+}
+
 } // namespace
 
 // Which button a key clicks, in each window and with the focus on each of its buttons: Enter the
@@ -71,7 +93,8 @@ private slots:
         QTest::addColumn<int>("tabs"); // from the control that has the focus when it opens
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QString>("how"); // a press, repeats alone, or held down as on X
+        // a press, repeats alone, held down as on X, or pressed as another key is let go
+        QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("clicked"); // empty: none
         QTest::addColumn<QStringList>("windows"); // shown afterwards
 
@@ -179,6 +202,12 @@ private slots:
         QTest::newRow("quit on Yes, Alt+N held on X")
             << "quit" << 0 << int(Qt::Key_N) << alt << "held"
             << "Command2" << asking;
+        QTest::newRow("quit on No, Space as Tab is let go")
+            << "quit" << 1 << int(Qt::Key_Space) << none << "rolled over"
+            << "Command2" << asking;
+        QTest::newRow("About on OK, Alt+S as Tab is let go")
+            << "about" << 0 << int(Qt::Key_S) << alt << "rolled over"
+            << "cmdSysInfo" << about;
     }
 
     void keys()
@@ -233,6 +262,8 @@ private slots:
             }
         } else if (how == "held") {
             holdAsX(focused, key, mods, text);
+        } else if (how == "rolled over") {
+            pressAfterAnotherRelease(focused, key, mods, text);
         } else {
             QTest::keyClick(focused, static_cast<Qt::Key>(key), mods);
         }

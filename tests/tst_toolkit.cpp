@@ -1,8 +1,10 @@
 #include "toolkit/application.h"
 #include "toolkit/command_button.h"
 #include "toolkit/form.h"
+#include "toolkit/form_window.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
+#include "toolkit/tick_schedule.h"
 #include "toolkit/timer.h"
 
 #include <QApplication>
@@ -118,6 +120,33 @@ private slots:
         QCOMPARE(&app->show("Sheet") == &sheet, false); // made afresh
     }
 
+    // A window another program destroyed goes as by its close box: at once, or, while a message
+    // box is open, once it is answered; closed inside the box's loop, it would take the box with
+    // it.
+    void windowDestroyedFromOutside()
+    {
+        toolkit::Form& sheet = app->show("Sheet");
+        app->show("Box");
+        const auto destroyFromOutside = [](toolkit::Form& form) {
+            static_cast<toolkit::FormWindow*>(form.widget())->destroyedOutside();
+        };
+        destroyFromOutside(sheet);
+        QCOMPARE(unloadsSeen, 1);
+        QVERIFY(!app->find("Sheet"));
+
+        toolkit::Form& again = app->show("Sheet");
+        bool stayedDuringBox = false;
+        app->setMessageBoxPresenter([&](const std::string&, const std::string&) {
+            destroyFromOutside(again);
+            stayedDuringBox = app->find("Sheet") == &again && unloadsSeen == 1;
+        });
+        app->msgBox("asking");
+        QVERIFY(stayedDuringBox);
+        QCOMPARE(unloadsSeen, 2);
+        QVERIFY(!app->find("Sheet"));
+        QVERIFY(!app->ended());
+    }
+
     // Counting windows, not visible ones: a window out of the task bar still keeps it going.
     void programEndsWithItsLastWindow()
     {
@@ -155,6 +184,51 @@ private slots:
         QTest::newRow("15 is the short tick") << 15 << true << 16;
         QTest::newRow("16") << 16 << true << 16;
         QTest::newRow("longer keeps its own") << 250 << true << 250;
+    }
+
+    // The pace over many seconds of wake-ups as a busy machine gives them: each later than asked
+    // for, now and then a frame that takes longer than a tick. The short tick's 62.5 a second
+    // holds, whatever the lateness, as long as the loop keeps up on average.
+    void tickPaceOverSeconds_data()
+    {
+        QTest::addColumn<int>("lateMicroseconds"); // every wake-up after the time it asked for
+        QTest::addColumn<int>("slowEvery"); // at every so many ticks, a frame that takes...
+        QTest::addColumn<int>("slowMilliseconds"); // ...this long; 0: none
+        QTest::newRow("wake-ups on time") << 0 << 1 << 0;
+        QTest::newRow("wake-ups 1 ms late") << 1000 << 1 << 0;
+        QTest::newRow("wake-ups 0.3 ms late") << 300 << 1 << 0;
+        QTest::newRow("a 30 ms frame every 8th tick") << 300 << 8 << 30;
+        QTest::newRow("a 20 ms frame every other tick") << 200 << 2 << 20;
+    }
+
+    void tickPaceOverSeconds()
+    {
+        QFETCH(int, lateMicroseconds);
+        QFETCH(int, slowEvery);
+        QFETCH(int, slowMilliseconds);
+        using namespace std::chrono;
+        using Clock = toolkit::TickSchedule::Clock;
+
+        const auto period = toolkit::Timer::ShortestPeriod;
+        const Clock::time_point begin;
+        toolkit::TickSchedule schedule;
+        schedule.start(begin, period);
+        Clock::time_point now = begin;
+        int ticks = 0;
+        while (now - begin < seconds(20)) {
+            // The loop asks to be woken in whole milliseconds, and is woken late.
+            now += ceil<milliseconds>(std::max(schedule.next() - now, Clock::duration::zero()))
+                + microseconds(lateMicroseconds);
+            if (!schedule.due(now))
+                continue;
+            ++ticks;
+            // The frame that lasts longer than a tick, but not every tick.
+            if (slowMilliseconds > 0 && ticks % slowEvery == 0)
+                now += milliseconds(slowMilliseconds);
+        }
+        const double perSecond = ticks / duration<double>(now - begin).count();
+        QVERIFY2(std::abs(perSecond - 62.5) < 0.2,
+            qPrintable(QString("%1 ticks a second").arg(perSecond, 0, 'f', 2)));
     }
 
     void timerPeriods()

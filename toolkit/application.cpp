@@ -2,6 +2,9 @@
 
 #include "toolkit/form.h"
 #include "toolkit/qt_conversions.h"
+#include "toolkit/scale_factor.h"
+#include "toolkit/startup_messages.h"
+#include "toolkit/window_system_watch.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -13,7 +16,9 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace toolkit {
 
@@ -66,9 +71,15 @@ int Application::exec(
     const char* programName, std::string title, std::vector<FormDescription> forms)
 {
     std::string name = programName ? programName : "";
+    const std::string shortName = std::filesystem::path(name).filename().string();
     int argc = 1;
     char* argv[] = { name.data(), nullptr };
+    ignoreUnusableScaleFactor(shortName);
+    StartupMessages startup(shortName);
     QApplication qtApp(argc, argv);
+    startup.handOver();
+    WindowSystemWatch watch;
+    qtApp.installNativeEventFilter(&watch);
     // The program decides when it ends: its last window may be one that Qt would not count.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(toQString(title));
@@ -193,14 +204,22 @@ void Application::end()
 
 void Application::msgBox(const std::string& prompt)
 {
-    ++openMessageBoxes;
-    struct Closed {
-        int& count;
-        ~Closed() { --count; }
-    } closed { openMessageBoxes };
-    // The windows behind the box show what the handler has done up to the box.
-    syncOpenForms();
-    presenter(appTitle, prompt);
+    {
+        ++openMessageBoxes;
+        struct Closed {
+            int& count;
+            ~Closed() { --count; }
+        } closed { openMessageBoxes };
+        // The windows behind the box show what the handler has done up to the box.
+        syncOpenForms();
+        presenter(appTitle, prompt);
+    }
+    if (openMessageBoxes == 0) {
+        for (Form* form : std::exchange(destroyedDuringMessage, {})) {
+            if (slotOf(*form))
+                closeRequested(*form);
+        }
+    }
 }
 
 void Application::setMessageBoxPresenter(MessageBoxPresenter replacement)
@@ -243,6 +262,15 @@ void Application::closeRequested(Form& form)
 {
     if (acceptsInput())
         unload(form);
+}
+
+void Application::destroyedOutside(Form& form)
+{
+    // Closed now, it would take the box it owns with it from inside the box's own loop.
+    if (openMessageBoxes > 0)
+        destroyedDuringMessage.push_back(&form);
+    else
+        closeRequested(form);
 }
 
 void Application::destroy(Slot& slot)

@@ -103,6 +103,8 @@ private:
     Slot& slotNamed(std::string_view name);
     Slot* slotOf(const Form& form);
     void closeRequested(Form& form);
+    // A window destroyed by another program goes as if by its close box.
+    void destroyedOutside(Form& form);
     void destroy(Slot& slot);
     void syncOpenForms();
 
@@ -116,6 +118,8 @@ private:
     int handlingLevel = 0; // the event loop level the handler runs at
     MessageBoxPresenter presenter;
     int openMessageBoxes = 0;
+    // Windows destroyed from outside while a message box was open, closed once it is answered.
+    std::vector<Form*> destroyedDuringMessage;
     bool hasEnded = false;
     bool ticksHeld = false;
 };

@@ -20,6 +20,18 @@ FormWindow::FormWindow(Form& form, Qt::WindowFlags flags)
 
 void FormWindow::watch(QWidget* widget) { widget->installEventFilter(this); }
 
+void FormWindow::showMapped()
+{
+    // Qt still counts a window that another program unmapped as shown, and would not map it.
+    if (unmappedOutside) {
+        unmappedOutside = false;
+        hide();
+    }
+    show();
+}
+
+void FormWindow::destroyedOutside() { Application::instance().destroyedOutside(form); }
+
 void FormWindow::closeEvent(QCloseEvent* event)
 {
     // The application decides whether and when the window goes; Qt must not hide it on its own.

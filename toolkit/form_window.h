@@ -16,6 +16,12 @@ public:
     // Watches a control's widget so the form previews the keys typed there.
     void watch(QWidget* widget);
 
+    // Shows the window; one that another program unmapped is mapped again.
+    void showMapped();
+    // What another program did to the window behind Qt's back (WindowSystemWatch).
+    void setUnmappedOutside(bool unmapped) { unmappedOutside = unmapped; }
+    void destroyedOutside();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,6 +31,7 @@ private:
     bool isHeld(const QKeyEvent& key) const;
 
     Form& form;
+    bool unmappedOutside = false;
     struct {
         int key = 0;
         quint64 timestamp = 0;

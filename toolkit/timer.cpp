@@ -49,7 +49,7 @@ void Timer::start()
         halt();
         return;
     }
-    nextTick = Clock::now() + period();
+    schedule.start(Clock::now(), period());
     armForNext();
 }
 
@@ -57,18 +57,9 @@ void Timer::halt() { qtTimer->stop(); }
 
 void Timer::due()
 {
-    const auto now = Clock::now();
-    if (now < nextTick) { // woke early: wait for the rest
-        armForNext();
-        return;
-    }
-    nextTick += period();
-    // Far behind (a suspended machine, a long message box): pick up the pace from now instead of
-    // delivering a burst of ticks to catch up.
-    if (now - nextTick > 4 * period())
-        nextTick = now + period();
+    const bool isDue = schedule.due(Clock::now());
     armForNext();
-    if (handler && Application::instance().acceptsTicks()) {
+    if (isDue && handler && Application::instance().acceptsTicks()) {
         const Application::Handling handling(owner);
         handler();
     }
@@ -76,7 +67,7 @@ void Timer::due()
 
 void Timer::armForNext()
 {
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextTick - Clock::now());
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(schedule.next() - Clock::now());
     qtTimer->start(std::max(wait, std::chrono::milliseconds(0)));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/tick_schedule.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -46,7 +48,7 @@ private:
     int interval;
     std::function<void()> handler;
     std::unique_ptr<QTimer> qtTimer;
-    std::chrono::steady_clock::time_point nextTick;
+    TickSchedule schedule;
 };
 
 } // namespace toolkit

@@ -41,7 +41,7 @@ Desktop::Desktop() = default;
 
 Desktop::~Desktop() { stop(); }
 
-bool Desktop::start(QString& error)
+bool Desktop::start(QString& error, Manager manager)
 {
     if (!runtimeDir.isValid()) {
         error = "no temporary folder";
@@ -68,6 +68,8 @@ bool Desktop::start(QString& error)
         return false;
     }
     display = ":" + QString::fromLatin1(number).trimmed();
+    if (manager == Manager::None)
+        return true;
 
     windowManager = std::make_unique<QProcess>();
     windowManager->setStandardOutputFile(QProcess::nullDevice());
@@ -260,6 +262,29 @@ bool Desktop::move(quint64 window, QPoint onScreen) const
     // The window manager may keep the frame, not the client area, at the place asked for.
     return pollFor(
         3000, [&] { return (clientArea(window).topLeft() - onScreen).manhattanLength() < 80; });
+}
+
+void Desktop::unmap(quint64 window) const
+{
+    run("xdotool", { "windowunmap", QString::number(window) });
+}
+
+void Desktop::map(quint64 window) const
+{
+    run("xdotool", { "windowmap", QString::number(window) });
+}
+
+QList<quint64> Desktop::stackingOrder() const
+{
+    // xwininfo lists the children from the top of the stack down.
+    static const QRegularExpression child("^\\s+(0x[0-9a-f]+) ");
+    QList<quint64> order;
+    for (const QByteArray& line : run("xwininfo", { "-root", "-children" }).split('\n')) {
+        const auto match = child.match(QString::fromLatin1(line));
+        if (match.hasMatch())
+            order.prepend(match.captured(1).toULongLong(nullptr, 16));
+    }
+    return order;
 }
 
 QImage Desktop::screenshot() const

@@ -21,8 +21,9 @@ public:
     Desktop& operator=(const Desktop&) = delete;
     ~Desktop();
 
-    // Starts the X server and the window manager; on failure says why.
-    bool start(QString& error);
+    enum class Manager { Openbox, None };
+    // Starts the X server and, unless told otherwise, the window manager; on failure says why.
+    bool start(QString& error, Manager manager = Manager::Openbox);
     void stop();
 
     // What a program needs to run on this display, and nothing of the caller's desktop.
@@ -62,6 +63,12 @@ public:
     bool minimise(quint64 window) const;
     // Moves a window so that its client area starts at that place; waits until it is there.
     bool move(quint64 window, QPoint onScreen) const;
+
+    // What another program may do to a window behind its owner's back.
+    void unmap(quint64 window) const;
+    void map(quint64 window) const;
+    // The children of the root window, from the bottom of the stack to its top.
+    QList<quint64> stackingOrder() const;
 
     QImage screenshot() const;
 

@@ -1,3 +1,4 @@
+#include "checked.h"
 #include "field.h"
 #include "field_watch.h"
 #include "game_window.h"
@@ -18,14 +19,6 @@
 using namespace game_window;
 using Window = ScreenDriver::Window;
 using Feature = ScreenDriver::Feature;
-
-// Runs a helper that checks with QVERIFY, and ends the test if the helper failed.
-#define CHECKED(call)                                                                              \
-    do {                                                                                           \
-        call;                                                                                      \
-        if (QTest::currentTestFailed())                                                            \
-            return;                                                                                \
-    } while (false)
 
 // Skips a scenario on a desktop that cannot run it, saying why.
 #define SKIP_IF(reason)                                                                            \
