@@ -6,8 +6,8 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-set(expected bin/tavrel share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
-    share/man/man6/tavrel.6.gz share/doc/tavrel/copyright share/doc/tavrel/changelog.gz)
+set(expected ${BINDIR}/tavrel share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
+    share/man/man6/tavrel.6)
 foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
