@@ -21,6 +21,7 @@ const toolkit::FormDesign design {
     .top = 3405,
     .background = Colour { 255, 255, 255 },
     .frame = toolkit::Frame::FixedDialog,
+    .spoken = { { .control = "Image1", .name = "the author's pixel-art picture" } },
 };
 
 constexpr Colour white { 255, 255, 255 };
