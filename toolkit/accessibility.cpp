@@ -97,8 +97,10 @@ public:
         const Control* c = control();
         if (dynamic_cast<const CommandButton*>(c))
             return QAccessible::Button;
-        if (dynamic_cast<const Label*>(c))
-            return QAccessible::StaticText;
+        if (const auto* label = dynamic_cast<const Label*>(c)) {
+            const Spoken* spoken = AccessibleForm::spoken(*AccessibleForm::of(widget()), *label);
+            return spoken && spoken->counts ? QAccessible::Notification : QAccessible::StaticText;
+        }
         if (dynamic_cast<const Line*>(c))
             return QAccessible::Separator;
         if (dynamic_cast<const Image*>(c) || dynamic_cast<const Shape*>(c)
@@ -248,8 +250,10 @@ void captionShown(const Label& label)
     const Spoken* spoken = form ? AccessibleForm::spoken(*form, label) : nullptr;
     if (!spoken || !spoken->counts)
         return;
-    // Orca 43 says a new name of the focused control again; a new description it cannot read
-    // from Qt 6.4, which sends the changed object instead of the text.
+    // Qt 6.4 tells of a new name without the text, which Orca 43 then cannot say; a notification
+    // that shows it says at once.
+    QAccessibleEvent shown(label.widget(), QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
     for (const Control* control : AccessibleForm::controls(*form)) {
         if (control->widget()->focusPolicy() & Qt::TabFocus) {
             QAccessibleEvent event(control->widget(), QAccessible::NameChanged);

@@ -7,6 +7,7 @@ where KEY-TOOL types key names into the focused window ("xdotool" or "wtype"). P
 for each check; exits 0 when every check holds.
 """
 
+import re
 import subprocess
 import sys
 import time
@@ -33,6 +34,7 @@ class Reader:
             "object:state-changed:focused",
             "object:property-change:accessible-description",
             "object:property-change:accessible-name",
+            "object:state-changed:showing",
         )
 
     def pump(self):
@@ -72,10 +74,13 @@ class Reader:
         return None
 
     def focus_event(self, name, role):
+        """The control that got the focus, if its name matches (a string, or a regex) and its role."""
         for event in self.events:
             source = event.source
             if (event.type == "object:state-changed:focused" and event.detail1 == 1
-                    and source.name == name and source.getRoleName() == role):
+                    and re.fullmatch(name if isinstance(name, re.Pattern) else re.escape(name),
+                                     source.name)
+                    and source.getRoleName() == role):
                 return source
         return None
 
@@ -128,25 +133,33 @@ def check_game_window(reader):
     game = reader.wait_for("game window", lambda: reader.window("game"))
     expect("game window's role", game.getRoleName(), "frame")
     focused = reader.wait_for("focus on the lives icon",
-                              lambda: reader.focus_event("score 0, lives 3, lives icon", "image"))
+                              lambda: reader.focus_event(
+                                  re.compile(r"score 0, lives [0-3], lives icon"), "image"))
     if "Escape quits" not in focused.description:
         raise Failed("the focused control does not tell the keys: %r" % focused.description)
     print("ok  the focused control tells the keys")
     for name, role in [("your ship", "image"), ("enemy worth 2 points", "image"),
                        ("enemy worth 1 point", "image"), ("shot", "image"),
-                       ("lower edge of the field", "separator"), ("score 0", "label"),
-                       ("About", "label")]:
+                       ("lower edge of the field", "separator"), ("score 0", "notification"),
+                       ("lives 3", "notification"), ("Score =", "label"), ("About", "label")]:
         expect("role of %r" % name, named(game, name).getRoleName(), role)
     expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
-    # The ship stands in the row of a square enemy: a contact costs a life within seconds, and the
-    # focused control's new name brings the news (Qt sends the object, not the text).
+    # The ship stands in the row of a square enemy: a contact costs a life within seconds. The lives
+    # counter shows itself as a notification, which a screen reader says at once, and the focused
+    # control's name follows.
+    reader.wait_for(
+        "lives counter shown anew after a lost life",
+        lambda: [e for e in reader.events
+                 if e.type == "object:state-changed:showing" and e.detail1 == 1
+                 and e.source.name == "lives 2"])
+    print("ok  the lives counter tells of a lost life")
     reader.wait_for(
         "name change of the focused control after a lost life",
         lambda: [e for e in reader.events
                  if e.type == "object:property-change:accessible-name"
                  and e.source.getState().contains(pyatspi.STATE_FOCUSED)
                  and e.source.name.startswith("score 0, lives 2")])
-    print("ok  the focused control's name brings the news of a lost life")
+    print("ok  the focused control's name follows the counters")
     return game
 
 
@@ -160,7 +173,7 @@ def check_about(reader, game):
     ok = reader.wait_for("focus on OK", lambda: reader.focus_event("OK", "push button"))
     expect("OK is the default button", ok.getState().contains(pyatspi.STATE_IS_DEFAULT), True)
     texts = [c.name for c in children(about) if c.getRoleName() == "label"]
-    for text in ["Corvane Paint", "Version 3"]:
+    for text in ["program Corvane Paint", "program Version 3"]:
         if text not in texts:
             raise Failed("About window does not expose %r: %r" % (text, texts))
     if not any(t.startswith("Thanks for playing!") for t in texts):
