@@ -7,6 +7,7 @@ where KEY-TOOL types key names into the focused window ("xdotool" or "wtype"). P
 for each check; exits 0 when every check holds.
 """
 
+import ctypes
 import re
 import subprocess
 import sys
@@ -17,6 +18,12 @@ import pyatspi
 from gi.repository import GLib
 
 DEADLINE = 15  # seconds for anything the game is asked to do
+PR_SET_PDEATHSIG, SIGKILL = 1, 9
+
+
+def die_with_parent():
+    """A reader or a game outliving a killed suite would keep its bus, or a game, running."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, SIGKILL)
 
 
 class Failed(Exception):
@@ -211,12 +218,13 @@ def check_quit(reader):
 
 def main():
     program, key_tool = sys.argv[1], sys.argv[2]
+    die_with_parent()
     # What a screen reader does when it starts: the desktop's accessibility goes on.
     status = dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus")
     status.Set("org.a11y.Status", "IsEnabled", True,
                dbus_interface="org.freedesktop.DBus.Properties")
     reader = Reader(program, key_tool)
-    reader.game = subprocess.Popen([program])
+    reader.game = subprocess.Popen([program], preexec_fn=die_with_parent)
     try:
         game = check_game_window(reader)
         check_about(reader, game)
