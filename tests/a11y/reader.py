@@ -213,7 +213,7 @@ def check_quit(reader):
     reader.wait_for("focus on Yes again", lambda: reader.focus_event("Yes", "push button"))
     press(named(quit_window, "Yes"))
     reader.wait_for("program ended by Yes", lambda: reader.game.poll() is not None)
-    print("ok  Yes's action ends the program")
+    expect("exit status after Yes", reader.game.returncode, 0)
 
 
 def main():
