@@ -134,6 +134,7 @@ private slots:
         QVERIFY(banner);
         QVERIFY(banner->actionNames().contains(pressAction()));
         banner->doAction(pressAction());
+        GameFixture::settle();
         QVERIFY(fixture->about());
         QCOMPARE(fixture->game()->Timer1.Interval(), 0);
         QCOMPARE(fixture->game()->Timer2.Interval(), 0);
@@ -188,13 +189,16 @@ private slots:
         QTRY_VERIFY(fixture->game()->widget()->isActiveWindow());
         QVERIFY(!fixture->application().ended());
         accessible("Form2.Command1")->actionInterface()->doAction(pressAction());
+        GameFixture::settle();
         QVERIFY(fixture->application().ended());
     }
 
     void aboutOkPressResumesAndCloses()
     {
         accessible("Form1.Label5")->actionInterface()->doAction(pressAction());
+        GameFixture::settle();
         accessible("frmAbout.cmdOK")->actionInterface()->doAction(pressAction());
+        GameFixture::settle();
         GameFixture::settle();
         QVERIFY(!fixture->about());
         QCOMPARE(fixture->game()->Timer1.Interval(), 1);

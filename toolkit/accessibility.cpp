@@ -158,10 +158,19 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        if (auto* button = dynamic_cast<CommandButton*>(control()))
-            button->click();
-        else if (auto* label = dynamic_cast<Label*>(control()))
-            label->click();
+        // Clicked on the next turn of the event loop: a handler that opens a message box would
+        // otherwise hold the screen reader's call until the box is answered.
+        QMetaObject::invokeMethod(
+            widget(),
+            [widget = widget()] {
+                const Form* form = AccessibleForm::of(widget);
+                Control* c = form ? AccessibleForm::control(*form, widget) : nullptr;
+                if (auto* button = dynamic_cast<CommandButton*>(c))
+                    button->click();
+                else if (auto* label = dynamic_cast<Label*>(c))
+                    label->click();
+            },
+            Qt::QueuedConnection);
     }
 
     QStringList keyBindingsForAction(const QString& action) const override

@@ -188,6 +188,17 @@ def check_about(reader, game):
     print("ok  About window exposes its texts")
     expect("About picture's name", named(about, "the author's pixel-art picture").getRoleName(),
            "image")
+    # No system information program here: its message box is read as an alert with its text.
+    press(named(about, "System Info..."))
+    alert = reader.wait_for("message box", lambda: reader.window("Tavrel"))
+    expect("message box's role", alert.getRoleName(), "alert")
+    if not any(c.name == "System Information Is Unavailable At This Time"
+               for c in children(alert)):
+        raise Failed("the message box does not expose its text: %r"
+                     % [c.name for c in children(alert)])
+    print("ok  the message box exposes its text")
+    press(pyatspi.findDescendant(alert, lambda x: x is not None and x.name == "OK"))
+    reader.wait_for("message box closed", lambda: reader.window("Tavrel") is None)
     press(ok)
     reader.wait_for("About window closed", lambda: reader.window("About Tavrel") is None)
     print("ok  OK's action closes the About window")
