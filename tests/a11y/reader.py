@@ -31,15 +31,13 @@ class Failed(Exception):
 
 
 class Reader:
-    def __init__(self, program, key_tool):
-        self.program = program
+    def __init__(self, key_tool):
         self.key_tool = key_tool
         self.events = []
         self.game = None
         pyatspi.Registry.registerEventListener(
             self.events.append,
             "object:state-changed:focused",
-            "object:property-change:accessible-description",
             "object:property-change:accessible-name",
             "object:state-changed:showing",
         )
@@ -123,11 +121,10 @@ def expect(what, actual, wanted):
 
 def press(accessible):
     action = accessible.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    if "Press" not in names and "press" not in names:
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    if "press" not in names:
         raise Failed("%r offers no press action, only %r" % (accessible.name, names))
-    index = [n.lower() for n in names].index("press")
-    action.doAction(index)
+    action.doAction(names.index("press"))
 
 
 def key_binding(accessible):
@@ -154,18 +151,21 @@ def check_game_window(reader):
     # The ship stands in the row of a square enemy: a contact costs a life within seconds. The lives
     # counter shows itself as a notification, which a screen reader says at once, and the focused
     # control's name follows.
+    # (Names are read as they are now: another life may have gone meanwhile.)
     reader.wait_for(
         "lives counter shown anew after a lost life",
         lambda: [e for e in reader.events
                  if e.type == "object:state-changed:showing" and e.detail1 == 1
-                 and e.source.name == "lives 2"])
+                 and re.fullmatch(r"lives [0-2]", e.source.name)])
     print("ok  the lives counter tells of a lost life")
+    # Up a row, where no enemy passes: the game-over message would take the focus later on.
+    reader.type("8")
     reader.wait_for(
         "name change of the focused control after a lost life",
         lambda: [e for e in reader.events
                  if e.type == "object:property-change:accessible-name"
                  and e.source.getState().contains(pyatspi.STATE_FOCUSED)
-                 and e.source.name.startswith("score 0, lives 2")])
+                 and re.fullmatch(r"score 0, lives [0-2], lives icon", e.source.name)])
     print("ok  the focused control's name follows the counters")
     return game
 
@@ -222,7 +222,10 @@ def check_quit(reader):
     reader.events.clear()
     reader.type("Escape")
     reader.wait_for("focus on Yes again", lambda: reader.focus_event("Yes", "push button"))
-    press(named(quit_window, "Yes"))
+    try:
+        press(named(quit_window, "Yes"))
+    except GLib.Error:
+        pass  # the program may end before its answer to the press has left
     reader.wait_for("program ended by Yes", lambda: reader.game.poll() is not None)
     expect("exit status after Yes", reader.game.returncode, 0)
 
@@ -234,7 +237,7 @@ def main():
     status = dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus")
     status.Set("org.a11y.Status", "IsEnabled", True,
                dbus_interface="org.freedesktop.DBus.Properties")
-    reader = Reader(program, key_tool)
+    reader = Reader(key_tool)
     reader.game = subprocess.Popen([program], preexec_fn=die_with_parent)
     try:
         game = check_game_window(reader)
