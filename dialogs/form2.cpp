@@ -10,6 +10,7 @@ const toolkit::FormDesign design {
     .clientHeight = 1275,
     .left = 3615,
     .top = 4320,
+    .question = true,
 };
 
 } // namespace

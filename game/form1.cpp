@@ -23,6 +23,19 @@ const toolkit::FormDesign design {
     .icon = ":/icon.xpm",
     .frame = toolkit::Frame::Sizable,
     .keyPreview = true,
+    .spoken = {
+        { .control = "Image1", .name = "your ship" },
+        { .control = "Image2", .name = "enemy worth 2 points" },
+        { .control = "Image3", .name = "enemy worth 1 point" },
+        { .control = "Shape1", .name = "shot" },
+        { .control = "Line1", .name = "lower edge of the field" },
+        { .control = "Label2", .name = "score", .counts = true },
+        { .control = "Picture1",
+            .name = "lives icon",
+            .description = "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape quits" },
+        { .control = "Label3", .name = "lives", .counts = true },
+        { .control = "Label5", .description = "Opens the About window and pauses the game" },
+    },
 };
 
 constexpr Colour green { 0, 192, 0 };

@@ -1,5 +1,6 @@
 #include "toolkit/application.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_conversions.h"
 #include "toolkit/scale_factor.h"
@@ -95,6 +96,7 @@ Application::Application(std::string title, std::vector<FormDescription> forms)
     , presenter(showQtMessageBox)
 {
     assert(!current && "one Application at a time");
+    installAccessibility();
     for (auto& description : forms)
         windows.push_back({ std::move(description), nullptr });
     current = this;

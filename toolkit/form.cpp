@@ -34,6 +34,8 @@ Qt::WindowFlags flagsFor(Frame frame)
 
 Form::Form(const FormDesign& design)
     : keyPreview(design.keyPreview)
+    , readAsDialog(design.question || design.frame == Frame::FixedDialog)
+    , spoken(design.spoken)
     , window(std::make_unique<FormWindow>(*this, flagsFor(design.frame)))
 {
     window->setWindowTitle(toQString(design.caption));

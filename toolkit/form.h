@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/accessibility.h"
 #include "toolkit/colour.h"
 #include "toolkit/font.h"
 
@@ -34,6 +35,8 @@ struct FormDesign {
     std::string icon; // resource path, empty for the toolkit's default
     Frame frame = Frame::Sizable;
     bool keyPreview = false; // Form_KeyPress sees every key before the focused control does
+    bool question = false; // read as a dialog that asks what its labels say
+    std::vector<Spoken> spoken;
 };
 
 // A top-level window. Subclasses declare their controls as members, initialised with their
@@ -62,6 +65,7 @@ public:
 
 private:
     friend class Application;
+    friend struct AccessibleForm;
     friend class CommandButton;
     friend class Control;
     friend class FormWindow;
@@ -82,6 +86,8 @@ private:
     bool keyTyped(std::int16_t code, bool isEnter, bool isRepeat);
 
     bool keyPreview;
+    bool readAsDialog;
+    std::vector<Spoken> spoken;
     std::unique_ptr<FormWindow> window;
     std::vector<Control*> controls;
     std::vector<Control*> pendingSync;

@@ -13,6 +13,8 @@ class FormWindow : public QWidget {
 public:
     explicit FormWindow(Form& form, Qt::WindowFlags flags);
 
+    Form& shownForm() const { return form; }
+
     // Watches a control's widget so the form previews the keys typed there.
     void watch(QWidget* widget);
 

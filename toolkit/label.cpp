@@ -1,5 +1,6 @@
 #include "toolkit/label.h"
 
+#include "toolkit/accessibility.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_conversions.h"
@@ -20,16 +21,20 @@ public:
     }
     std::function<void()> clicked;
 
+    void click()
+    {
+        if (clicked && Application::instance().acceptsInput()) {
+            const Application::Handling handling(owner);
+            clicked();
+        }
+    }
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         // A click is a release of the left button over the label.
-        if (clicked && event->button() == Qt::LeftButton
-            && rect().contains(event->position().toPoint())
-            && Application::instance().acceptsInput()) {
-            const Application::Handling handling(owner);
-            clicked();
-        }
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            click();
         QLabel::mouseReleaseEvent(event);
     }
 
@@ -82,12 +87,18 @@ void Label::onClick(std::function<void()> handler)
     static_cast<LabelWidget*>(widget())->clicked = std::move(handler);
 }
 
+bool Label::clickable() const { return bool(static_cast<LabelWidget*>(widget())->clicked); }
+
+void Label::click() { static_cast<LabelWidget*>(widget())->click(); }
+
 void Label::syncWidget()
 {
     auto* label = static_cast<QLabel*>(widget());
     const QString text = toQString(caption);
-    if (label->text() != text)
+    if (label->text() != text) {
         label->setText(text);
+        captionShown(*this);
+    }
     Control::syncWidget();
 }
 

@@ -30,6 +30,9 @@ public:
     const std::string& Caption() const { return caption; }
     void setCaption(const std::string& text);
     void onClick(std::function<void()> handler);
+    bool clickable() const;
+    // Clicks it as the user would; the handler, if any, runs now.
+    void click();
 
     void syncWidget() override;
 

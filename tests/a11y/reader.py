@@ -1,0 +1,256 @@
+#!/usr/bin/python3
+"""Reads the game as a screen reader does, over AT-SPI, and checks what a listener is told.
+
+Run inside a D-Bus session of its own (dbus-run-session) on a display the caller has started:
+    reader.py PROGRAM KEY-TOOL
+where KEY-TOOL types key names into the focused window ("xdotool" or "wtype"). Prints one line
+for each check; exits 0 when every check holds.
+"""
+
+import ctypes
+import re
+import subprocess
+import sys
+import time
+
+import dbus
+import pyatspi
+from gi.repository import GLib
+
+DEADLINE = 15  # seconds for anything the game is asked to do
+PR_SET_PDEATHSIG, SIGKILL = 1, 9
+
+
+def die_with_parent():
+    """A reader or a game outliving a killed suite would keep its bus, or a game, running."""
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, SIGKILL)
+
+
+class Failed(Exception):
+    pass
+
+
+class Reader:
+    def __init__(self, key_tool):
+        self.key_tool = key_tool
+        self.events = []
+        self.game = None
+        pyatspi.Registry.registerEventListener(
+            self.events.append,
+            "object:state-changed:focused",
+            "object:property-change:accessible-name",
+            "object:state-changed:showing",
+        )
+
+    def pump(self):
+        context = GLib.MainContext.default()
+        while context.pending():
+            context.iteration(False)
+
+    def wait_for(self, what, condition):
+        deadline = time.monotonic() + DEADLINE
+        while time.monotonic() < deadline:
+            self.pump()
+            found = condition()
+            if found:
+                return found
+            time.sleep(0.02)
+        raise Failed("no " + what + " within %d s" % DEADLINE)
+
+    def type(self, key):
+        if self.key_tool == "wtype":
+            subprocess.run(["wtype", "-s", "100", "-k", key], check=True)
+        else:
+            subprocess.run(["xdotool", "key", key], check=True)
+
+    def application(self):
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.game.pid:
+                return app
+        return None
+
+    def window(self, name):
+        app = self.application()
+        if app is None:
+            return None
+        for window in app:
+            if window is not None and window.name == name and showing(window):
+                return window
+        return None
+
+    def focus_event(self, name, role):
+        """The control that got the focus, if its name matches (a string, or a regex) and its role."""
+        for event in self.events:
+            source = event.source
+            if (event.type == "object:state-changed:focused" and event.detail1 == 1
+                    and re.fullmatch(name if isinstance(name, re.Pattern) else re.escape(name),
+                                     source.name)
+                    and source.getRoleName() == role):
+                return source
+        return None
+
+    def focus_event_in(self, window):
+        for event in self.events:
+            if (event.type == "object:state-changed:focused" and event.detail1 == 1
+                    and event.source.parent is not None and event.source.parent.name == window):
+                return event.source
+        return None
+
+
+def showing(accessible):
+    return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def children(accessible):
+    return [child for child in accessible if child is not None]
+
+
+def named(parent, name):
+    for child in children(parent):
+        if child.name == name:
+            return child
+    raise Failed("no control named %r in %r; there are %r"
+                 % (name, parent.name, [c.name for c in children(parent)]))
+
+
+def expect(what, actual, wanted):
+    if actual != wanted:
+        raise Failed("%s: %r, wanted %r" % (what, actual, wanted))
+    print("ok  %s: %r" % (what, actual))
+
+
+def press(accessible):
+    action = accessible.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    if "press" not in names:
+        raise Failed("%r offers no press action, only %r" % (accessible.name, names))
+    action.doAction(names.index("press"))
+
+
+def key_binding(accessible):
+    action = accessible.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    return action.getKeyBinding(names.index("press"))
+
+
+def check_game_window(reader):
+    game = reader.wait_for("game window", lambda: reader.window("game"))
+    expect("game window's role", game.getRoleName(), "frame")
+    focused = reader.wait_for("focus on the lives icon",
+                              lambda: reader.focus_event(
+                                  re.compile(r"score 0, lives [0-3], lives icon"), "image"))
+    if "Escape quits" not in focused.description:
+        raise Failed("the focused control does not tell the keys: %r" % focused.description)
+    print("ok  the focused control tells the keys")
+    for name, role in [("your ship", "image"), ("enemy worth 2 points", "image"),
+                       ("enemy worth 1 point", "image"), ("shot", "image"),
+                       ("lower edge of the field", "separator"), ("score 0", "notification"),
+                       ("lives 3", "notification"), ("Score =", "label"), ("About", "label")]:
+        expect("role of %r" % name, named(game, name).getRoleName(), role)
+    expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
+    # The ship stands in the row of a square enemy: a contact costs a life within seconds. The lives
+    # counter shows itself as a notification, which a screen reader says at once, and the focused
+    # control's name follows.
+    # (Names are read as they are now: another life may have gone meanwhile.)
+    reader.wait_for(
+        "lives counter shown anew after a lost life",
+        lambda: [e for e in reader.events
+                 if e.type == "object:state-changed:showing" and e.detail1 == 1
+                 and re.fullmatch(r"lives [0-2]", e.source.name)])
+    print("ok  the lives counter tells of a lost life")
+    # Up a row, where no enemy passes: the game-over message would take the focus later on.
+    reader.type("8")
+    reader.wait_for(
+        "name change of the focused control after a lost life",
+        lambda: [e for e in reader.events
+                 if e.type == "object:property-change:accessible-name"
+                 and e.source.getState().contains(pyatspi.STATE_FOCUSED)
+                 and re.fullmatch(r"score 0, lives [0-2], lives icon", e.source.name)])
+    print("ok  the focused control's name follows the counters")
+    return game
+
+
+def check_about(reader, game):
+    banner = named(game, "About")
+    expect("banner takes no focus",
+           banner.getState().contains(pyatspi.STATE_FOCUSABLE), False)
+    press(banner)
+    about = reader.wait_for("About window", lambda: reader.window("About Tavrel"))
+    expect("About window's role", about.getRoleName(), "dialog")
+    ok = reader.wait_for("focus on OK", lambda: reader.focus_event("OK", "push button"))
+    expect("OK is the default button", ok.getState().contains(pyatspi.STATE_IS_DEFAULT), True)
+    texts = [c.name for c in children(about) if c.getRoleName() == "label"]
+    for text in ["program Corvane Paint", "program Version 3"]:
+        if text not in texts:
+            raise Failed("About window does not expose %r: %r" % (text, texts))
+    if not any(t.startswith("Thanks for playing!") for t in texts):
+        raise Failed("About window does not expose its note: %r" % texts)
+    print("ok  About window exposes its texts")
+    expect("About picture's name", named(about, "the author's pixel-art picture").getRoleName(),
+           "image")
+    # No system information program here: its message box is read as an alert with its text.
+    press(named(about, "System Info..."))
+    alert = reader.wait_for("message box", lambda: reader.window("Tavrel"))
+    expect("message box's role", alert.getRoleName(), "alert")
+    if not any(c.name == "System Information Is Unavailable At This Time"
+               for c in children(alert)):
+        raise Failed("the message box does not expose its text: %r"
+                     % [c.name for c in children(alert)])
+    print("ok  the message box exposes its text")
+    press(pyatspi.findDescendant(alert, lambda x: x is not None and x.name == "OK"))
+    reader.wait_for("message box closed", lambda: reader.window("Tavrel") is None)
+    press(ok)
+    reader.wait_for("About window closed", lambda: reader.window("About Tavrel") is None)
+    print("ok  OK's action closes the About window")
+
+
+def check_quit(reader):
+    reader.events.clear()
+    reader.type("Escape")
+    quit_window = reader.wait_for("quit window", lambda: reader.window("Quit"))
+    expect("quit window's role", quit_window.getRoleName(), "dialog")
+    expect("question exposed", [c.name for c in children(quit_window)
+                                if c.getRoleName() == "label"],
+           ["Are you sure you want to quit?"])
+    yes = reader.wait_for("focus on Yes", lambda: reader.focus_event("Yes", "push button"))
+    expect("Yes's key binding", key_binding(yes), "Alt+Y")
+    reader.events.clear()
+    press(named(quit_window, "No"))
+    reader.wait_for("focus back in the game after No",
+                    lambda: reader.focus_event_in("game"))
+    print("ok  No's action brings the game back to the front")
+    reader.events.clear()
+    reader.type("Escape")
+    reader.wait_for("focus on Yes again", lambda: reader.focus_event("Yes", "push button"))
+    try:
+        press(named(quit_window, "Yes"))
+    except GLib.Error:
+        pass  # the program may end before its answer to the press has left
+    reader.wait_for("program ended by Yes", lambda: reader.game.poll() is not None)
+    expect("exit status after Yes", reader.game.returncode, 0)
+
+
+def main():
+    program, key_tool = sys.argv[1], sys.argv[2]
+    die_with_parent()
+    # What a screen reader does when it starts: the desktop's accessibility goes on.
+    status = dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus")
+    status.Set("org.a11y.Status", "IsEnabled", True,
+               dbus_interface="org.freedesktop.DBus.Properties")
+    reader = Reader(key_tool)
+    reader.game = subprocess.Popen([program], preexec_fn=die_with_parent)
+    try:
+        game = check_game_window(reader)
+        check_about(reader, game)
+        check_quit(reader)
+    except Failed as failure:
+        print("FAIL " + str(failure))
+        return 1
+    finally:
+        if reader.game.poll() is None:
+            reader.game.kill()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
