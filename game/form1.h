@@ -23,6 +23,14 @@ public:
     void Timer2_Timer();
     void Label5_Click();
 
+    // The About window's pause of the game, all of it: both intervals 0 pause, 1 (the designed
+    // interval) resumes. Nothing else records the pause.
+    void setTimerIntervals(int Interval)
+    {
+        Timer1.setInterval(Interval);
+        Timer2.setInterval(Interval);
+    }
+
     toolkit::Image Image1;
     toolkit::ControlArray<toolkit::Image> Image2;
     toolkit::ControlArray<toolkit::Image> Image3;
