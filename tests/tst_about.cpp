@@ -12,6 +12,7 @@
 class TestAbout : public QObject {
     Q_OBJECT
 
+    std::optional<registry_seeding::Cleared> registry;
     std::optional<GameFixture> fixture;
 
     void clickBanner() { QTest::mouseClick(fixture->game()->Label5.widget(), Qt::LeftButton); }
@@ -40,14 +41,14 @@ private slots:
     void init()
     {
         // Should a key reach "System Info..." by mistake, it finds nothing and says so.
-        registry_seeding::clear();
+        registry.emplace();
         fixture.emplace();
     }
 
     void cleanup()
     {
         fixture.reset();
-        registry_seeding::restoreDefaults();
+        registry.reset();
     }
 
     void pause_data()
