@@ -14,8 +14,8 @@
 // median of an even count is the lower of the middle two). 0 when there is none.
 double percentile(std::vector<double> values, double p);
 
-// The scheduler's run time of all threads of a process, in nanoseconds: finer than the clock
-// ticks of utime and stime.
+// The scheduler's run time of all threads of a process alive now, in nanoseconds: finer than the
+// clock ticks of utime and stime.
 long long runNanoseconds(pid_t pid);
 
 // The load average over the last minute, five and fifteen, as the kernel prints it.
