@@ -17,11 +17,11 @@ start_xvfb() {
     # Xvfb writes the display's number, then a newline, once it accepts clients; a server that
     # has gone never will.
     for ((wait = 0; wait < 600; wait++)); do
-        grep -q '[0-9]$' "$work/display" && break
+        grep -q '[0-9]$' "$work/display" 2>/dev/null && break
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.05
     done
-    if ! grep -q '[0-9]$' "$work/display"; then
+    if ! grep -q '[0-9]$' "$work/display" 2>/dev/null; then
         echo "Xvfb did not start" >&2
         cat "$work/xvfb.log" >&2
         exit 1
