@@ -1,4 +1,5 @@
-#include "program.h"
+#include "measure.h"
+#include "tests/fixture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -7,7 +8,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -20,20 +20,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A program as the game starts it, but with ticks held, so that only the benchmark drives them,
-// and message boxes answered at once.
-class Game {
+// The tests' program (ticks held, so that only the benchmark drives them, and message boxes
+// answered at once), with what the benchmarks need of it.
+class Game : public GameFixture {
 public:
-    Game()
-        : app(program::title, program::windows())
-    {
-        app.holdTicks(true);
-        app.setMessageBoxPresenter([](const std::string&, const std::string&) {});
-        app.showStartupForm();
-        QCoreApplication::processEvents();
-    }
+    Game() { settle(); }
 
-    Form1& form() { return *static_cast<Form1*>(app.find("Form1")); }
+    Form1& form() { return *game(); }
     // Where the player's keys go: the game window's focused control.
     QWidget* focused()
     {
@@ -49,17 +42,13 @@ public:
         form().Image3(0).setVisible(true);
         form().Image3(1).setVisible(true);
         form().syncWidgets();
-        QCoreApplication::processEvents();
+        settle();
     }
 
-    bool fired() const
+    bool fired()
     {
-        auto* game = static_cast<Form1*>(app.find("Form1"));
-        return game->Shape1.Left() == game->Image1.Left() + 100850 && !game->Shape1.Visible();
+        return form().Shape1.Left() == form().Image1.Left() + 100850 && !form().Shape1.Visible();
     }
-
-private:
-    toolkit::Application app;
 };
 
 // Times each event alone; the set-up between events is left out.
@@ -77,12 +66,8 @@ void perEvent(benchmark::State& state, Setup&& setup, Event&& event)
         state.SetIterationTime(taken);
         seconds.push_back(taken);
     }
-    std::sort(seconds.begin(), seconds.end());
-    const auto at = [&](double p) {
-        return 1e6 * seconds[static_cast<std::size_t>(p * double(seconds.size() - 1))];
-    };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
+    state.counters["median_us"] = 1e6 * percentile(seconds, 0.5);
+    state.counters["p99_us"] = 1e6 * percentile(std::move(seconds), 0.99);
 }
 
 void sendKey(QWidget* target, Qt::Key key, const QString& text)
@@ -93,88 +78,55 @@ void sendKey(QWidget* target, Qt::Key key, const QString& text)
     QCoreApplication::sendEvent(target, &release);
 }
 
-// Range 0: how many enemies the shot hits (0: an empty row, 2: both squares of the start row).
-
-void BM_Key5_Handler(benchmark::State& state)
+// The ways a "5" reaches the game, from its handler alone to the repaint that follows.
+void handler(Game& game, QWidget*)
 {
-    Game game;
-    const int hits = int(state.range(0));
-    perEvent(
-        state, [&] { game.rearm(hits); },
-        [&] {
-            std::int16_t key = '5';
-            game.form().Form_KeyPress(key);
-        });
-    if (!game.fired())
-        state.SkipWithError("no shot");
+    std::int16_t key = '5';
+    game.form().Form_KeyPress(key);
 }
-BENCHMARK(BM_Key5_Handler)->Arg(0)->Arg(2)->UseManualTime();
 
-void BM_Key5_HandlerAndSync(benchmark::State& state)
+void handlerAndSync(Game& game, QWidget* target)
 {
-    Game game;
-    const int hits = int(state.range(0));
-    perEvent(
-        state, [&] { game.rearm(hits); },
-        [&] {
-            std::int16_t key = '5';
-            game.form().Form_KeyPress(key);
-            game.form().syncWidgets();
-        });
-    if (!game.fired())
-        state.SkipWithError("no shot");
+    handler(game, target);
+    game.form().syncWidgets();
 }
-BENCHMARK(BM_Key5_HandlerAndSync)->Arg(0)->Arg(2)->UseManualTime();
 
 // A key event sent to the focused control, through the window's key preview.
-void BM_Key5_SendEventAndSync(benchmark::State& state)
+void sendEventAndSync(Game& game, QWidget* target)
 {
-    Game game;
-    const int hits = int(state.range(0));
-    QWidget* target = game.focused();
-    perEvent(
-        state, [&] { game.rearm(hits); },
-        [&] {
-            sendKey(target, Qt::Key_5, QStringLiteral("5"));
-            game.form().syncWidgets();
-        });
-    if (!game.fired())
-        state.SkipWithError("no shot");
+    sendKey(target, Qt::Key_5, QStringLiteral("5"));
+    game.form().syncWidgets();
 }
-BENCHMARK(BM_Key5_SendEventAndSync)->Arg(0)->Arg(2)->UseManualTime();
 
-void BM_Key5_KeyClickAndSync(benchmark::State& state)
+void keyClickAndSync(Game& game, QWidget* target)
 {
-    Game game;
-    const int hits = int(state.range(0));
-    QWidget* target = game.focused();
-    perEvent(
-        state, [&] { game.rearm(hits); },
-        [&] {
-            QTest::keyClick(target, Qt::Key_5);
-            game.form().syncWidgets();
-        });
-    if (!game.fired())
-        state.SkipWithError("no shot");
+    QTest::keyClick(target, Qt::Key_5);
+    game.form().syncWidgets();
 }
-BENCHMARK(BM_Key5_KeyClickAndSync)->Arg(0)->Arg(2)->UseManualTime();
 
 // The key with the sync that ends its handling, then the turn of the event loop that repaints.
-void BM_Key5_KeyClickAndPaint(benchmark::State& state)
+void keyClickAndPaint(Game&, QWidget* target)
+{
+    QTest::keyClick(target, Qt::Key_5);
+    QCoreApplication::processEvents();
+}
+
+// Range 0: how many enemies the shot hits (0: an empty row, 2: both squares of the start row).
+void BM_Key5(benchmark::State& state, void (*press)(Game&, QWidget*))
 {
     Game game;
     const int hits = int(state.range(0));
     QWidget* target = game.focused();
     perEvent(
-        state, [&] { game.rearm(hits); },
-        [&] {
-            QTest::keyClick(target, Qt::Key_5);
-            QCoreApplication::processEvents();
-        });
+        state, [&] { game.rearm(hits); }, [&] { press(game, target); });
     if (!game.fired())
         state.SkipWithError("no shot");
 }
-BENCHMARK(BM_Key5_KeyClickAndPaint)->Arg(0)->Arg(2)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Key5, Handler, handler)->Arg(0)->Arg(2)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Key5, HandlerAndSync, handlerAndSync)->Arg(0)->Arg(2)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Key5, SendEventAndSync, sendEventAndSync)->Arg(0)->Arg(2)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Key5, KeyClickAndSync, keyClickAndSync)->Arg(0)->Arg(2)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Key5, KeyClickAndPaint, keyClickAndPaint)->Arg(0)->Arg(2)->UseManualTime();
 
 // A move of the ship, right and back on alternate presses.
 void BM_KeyMove_KeyClickAndSync(benchmark::State& state)

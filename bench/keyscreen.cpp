@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -35,6 +34,10 @@
 
 namespace {
 
+const char* const usage = "keyscreen [--presses N] [--keys KEYS] --watch X,Y,W,H "
+                          "[--gone X,Y,W,H:RRGGBB] [--prelude KEYS] [--restart] [--settle MS] "
+                          "[--gap MS] TITLE PROGRAM [ARGUMENTS...]";
+
 struct Options {
     int presses = 500;
     std::string keys = "64";
@@ -54,46 +57,35 @@ struct Options {
 Options parse(int argc, char* argv[])
 {
     Options options;
-    int i = 1;
-    const auto value = [&](const char* name) -> std::string {
-        if (i + 1 >= argc)
-            fail(std::string("keyscreen: ") + name + " needs a value");
-        return argv[++i];
-    };
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-        const std::string option = argv[i];
-        if (option == "--presses")
-            options.presses = std::max(1, std::atoi(value("--presses").c_str()));
-        else if (option == "--keys")
-            options.keys = value("--keys");
-        else if (option == "--watch") {
-            options.watch = parseRect(value("--watch"));
-            options.hasWatch = true;
-        } else if (option == "--gone") {
-            const std::string text = value("--gone");
-            const auto colon = text.find(':');
-            if (colon == std::string::npos)
-                fail("keyscreen: --gone X,Y,W,H:RRGGBB");
-            options.gone = parseRect(text.substr(0, colon));
-            options.goneColour = std::uint32_t(std::stoul(text.substr(colon + 1), nullptr, 16));
-            options.hasGone = true;
-        } else if (option == "--prelude")
-            options.prelude = value("--prelude");
-        else if (option == "--restart")
-            options.restart = true;
-        else if (option == "--settle")
-            options.settleMs = std::atoi(value("--settle").c_str());
-        else if (option == "--gap")
-            options.gapMs = std::max(1, std::atoi(value("--gap").c_str()));
-        else
-            fail("keyscreen: unknown option " + option);
-    }
-    if (argc - i < 2 || !options.hasWatch || options.keys.empty())
-        fail("usage: keyscreen [--presses N] [--keys KEYS] --watch X,Y,W,H "
-             "[--gone X,Y,W,H:RRGGBB] [--prelude KEYS] [--restart] [--settle MS] [--gap MS] "
-             "TITLE PROGRAM [ARGUMENTS...]");
-    options.title = argv[i];
-    options.program = argv + i + 1;
+    const int first = parseOptions(argc, argv,
+        {
+            { "--presses", [&](auto& v) { options.presses = std::max(1, std::atoi(v.c_str())); } },
+            { "--keys", [&](auto& v) { options.keys = v; } },
+            { "--watch",
+                [&](auto& v) {
+                    options.watch = parseRect(v);
+                    options.hasWatch = true;
+                } },
+            { "--gone",
+                [&](auto& v) {
+                    const auto colon = v.find(':');
+                    if (colon == std::string::npos)
+                        fail("keyscreen: --gone X,Y,W,H:RRGGBB");
+                    options.gone = parseRect(v.substr(0, colon));
+                    options.goneColour
+                        = std::uint32_t(std::stoul(v.substr(colon + 1), nullptr, 16));
+                    options.hasGone = true;
+                } },
+            { "--prelude", [&](auto& v) { options.prelude = v; } },
+            { "--restart", [&](auto&) { options.restart = true; }, false },
+            { "--settle", [&](auto& v) { options.settleMs = std::atoi(v.c_str()); } },
+            { "--gap", [&](auto& v) { options.gapMs = std::max(1, std::atoi(v.c_str())); } },
+        },
+        2, usage);
+    if (!options.hasWatch || options.keys.empty())
+        fail("usage: " + std::string(usage));
+    options.title = argv[first];
+    options.program = argv + first + 1;
     return options;
 }
 
@@ -210,14 +202,6 @@ private:
     Pixels shown;
 };
 
-double percentile(const std::vector<double>& sorted, double p)
-{
-    if (sorted.empty())
-        return 0;
-    const auto rank = std::size_t(std::ceil(p * double(sorted.size())));
-    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -237,15 +221,13 @@ int main(int argc, char* argv[])
     }
     run.end();
 
-    Tally tally = run.result();
-    std::sort(tally.first.begin(), tally.first.end());
-    std::sort(tally.complete.begin(), tally.complete.end());
+    const Tally tally = run.result();
     const auto figures = [](const char* name, const std::vector<double>& ms) {
         char text[200];
         std::snprintf(text, sizeof text,
             "%s_median_ms=%.3f %s_p90_ms=%.3f %s_p99_ms=%.3f %s_max_ms=%.3f", name,
             percentile(ms, 0.5), name, percentile(ms, 0.9), name, percentile(ms, 0.99), name,
-            ms.empty() ? 0.0 : ms.back());
+            percentile(ms, 1));
         return std::string(text);
     };
     std::printf("presses=%d seen=%zu %s %s unseen=%d not_gone=%d unarmed=%d stray=%d "

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -34,6 +33,10 @@
 
 namespace {
 
+const char* const usage
+    = "motion [--seconds S] [--rows GROUPS] [--step PX] [--respawn PX] "
+      "[--prelude KEYS] [--settle MS] [--log FILE] TITLE PROGRAM [ARGUMENTS...]";
+
 struct Options {
     double seconds = 10;
     std::vector<std::vector<int>> groups { { 130 }, { 10, 50, 250, 290 } };
@@ -62,36 +65,22 @@ std::vector<std::vector<int>> parseGroups(const std::string& text)
 Options parse(int argc, char* argv[])
 {
     Options options;
-    int i = 1;
-    const auto value = [&](const char* name) -> std::string {
-        if (i + 1 >= argc)
-            fail(std::string("motion: ") + name + " needs a value");
-        return argv[++i];
-    };
-    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-        const std::string option = argv[i];
-        if (option == "--seconds")
-            options.seconds = std::max(1.0, std::atof(value("--seconds").c_str()));
-        else if (option == "--rows")
-            options.groups = parseGroups(value("--rows"));
-        else if (option == "--step")
-            options.step = std::atof(value("--step").c_str());
-        else if (option == "--respawn")
-            options.respawn = std::atof(value("--respawn").c_str());
-        else if (option == "--prelude")
-            options.prelude = value("--prelude");
-        else if (option == "--settle")
-            options.settleMs = std::atoi(value("--settle").c_str());
-        else if (option == "--log")
-            options.log = value("--log");
-        else
-            fail("motion: unknown option " + option);
-    }
-    if (argc - i < 2 || options.groups.empty() || options.step <= 0)
-        fail("usage: motion [--seconds S] [--rows GROUPS] [--step PX] [--respawn PX] "
-             "[--prelude KEYS] [--settle MS] [--log FILE] TITLE PROGRAM [ARGUMENTS...]");
-    options.title = argv[i];
-    options.program = argv + i + 1;
+    const int first = parseOptions(argc, argv,
+        {
+            { "--seconds",
+                [&](auto& v) { options.seconds = std::max(1.0, std::atof(v.c_str())); } },
+            { "--rows", [&](auto& v) { options.groups = parseGroups(v); } },
+            { "--step", [&](auto& v) { options.step = std::atof(v.c_str()); } },
+            { "--respawn", [&](auto& v) { options.respawn = std::atof(v.c_str()); } },
+            { "--prelude", [&](auto& v) { options.prelude = v; } },
+            { "--settle", [&](auto& v) { options.settleMs = std::atoi(v.c_str()); } },
+            { "--log", [&](auto& v) { options.log = v; } },
+        },
+        2, usage);
+    if (options.groups.empty() || options.step <= 0)
+        fail("usage: " + std::string(usage));
+    options.title = argv[first];
+    options.program = argv + first + 1;
     return options;
 }
 
@@ -155,14 +144,6 @@ public:
 private:
     const Options& options;
 };
-
-double percentile(const std::vector<double>& sorted, double p)
-{
-    if (sorted.empty())
-        return 0;
-    const auto rank = std::size_t(std::ceil(p * double(sorted.size())));
-    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
-}
 
 } // namespace
 

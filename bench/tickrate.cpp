@@ -1,3 +1,4 @@
+#include "measure.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/timer.h"
@@ -25,19 +26,12 @@ class Pacer : public toolkit::Form {
 public:
     Pacer()
         : Form({ .caption = "pacer", .clientWidth = 3000, .clientHeight = 1500 })
-        , Timer1(*this, "Timer1", 1)
+        , Timer1(*this, 1)
     {
         Timer1.onTick([] { arrivals->push_back(Clock::now()); });
     }
     toolkit::Timer Timer1;
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::lround(p * double(values.size() - 1)));
-    return values[index];
-}
 
 } // namespace
 
@@ -51,7 +45,7 @@ int main(int argc, char* argv[])
     times.reserve(static_cast<std::size_t>(seconds * 100) + 100);
     arrivals = &times;
 
-    toolkit::Application app("tickrate", { toolkit::describe<Pacer>("Pacer") });
+    toolkit::Application app("tickrate", { toolkit::describe<Pacer>() });
     app.showStartupForm();
     // A little over the span, so the last interval of the span is in.
     QTimer::singleShot(std::chrono::milliseconds(static_cast<long>(seconds * 1000) + 50),

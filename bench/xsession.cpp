@@ -3,7 +3,6 @@
 #include <xcb/shm.h>
 #include <xcb/xtest.h>
 
-#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -15,9 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -44,20 +41,7 @@ std::string property(
         static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
-// The program under test, so that a probe that gives up does not leave it running.
-pid_t running = -1;
-
 } // namespace
-
-void fail(const std::string& why)
-{
-    std::fprintf(stderr, "%s\n", why.c_str());
-    if (running > 0) {
-        kill(running, SIGTERM);
-        waitpid(running, nullptr, 0);
-    }
-    std::exit(1);
-}
 
 Rect parseRect(const std::string& text)
 {
@@ -75,6 +59,13 @@ bool Pixels::contains(std::uint32_t colour) const
 
 XSession::XSession()
 {
+    // A probe that gives up does not leave the program under test running.
+    setCleanupOnFailure([this] {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    });
     int screenNumber = 0;
     conn = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(conn))
@@ -104,6 +95,7 @@ XSession::XSession()
 
 XSession::~XSession()
 {
+    setCleanupOnFailure({});
     stop();
     if (shmMemory) {
         xcb_shm_detach(conn, shmSegment);
@@ -112,10 +104,11 @@ XSession::~XSession()
     xcb_disconnect(conn);
 }
 
-void XSession::start(char* const argv[], const std::string& title)
+Clock::time_point XSession::start(char* const argv[], const std::string& title)
 {
     const xcb_atom_t netWmName = atom(conn, "_NET_WM_NAME");
     const xcb_atom_t utf8 = atom(conn, "UTF8_STRING");
+    const auto started = Clock::now();
     pid = fork();
     if (pid < 0)
         fail("cannot fork");
@@ -124,7 +117,6 @@ void XSession::start(char* const argv[], const std::string& title)
         std::perror("exec");
         _exit(127);
     }
-    running = pid;
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!win) {
         xcb_generic_event_t* event = waitEvent(Clock::now() + std::chrono::milliseconds(100));
@@ -138,6 +130,7 @@ void XSession::start(char* const argv[], const std::string& title)
         if (!win && (Clock::now() > deadline || waitpid(pid, nullptr, WNOHANG) == pid))
             fail("the window \"" + title + "\" never mapped");
     }
+    return started;
 }
 
 void XSession::stop()
@@ -147,7 +140,6 @@ void XSession::stop()
         waitpid(pid, nullptr, 0);
     }
     pid = -1;
-    running = -1;
     if (damage)
         xcb_damage_destroy(conn, damage);
     damage = 0;
@@ -261,30 +253,4 @@ Pixels XSession::grab(const Rect& rect)
     for (auto& value : pixels.values)
         value &= 0x00ffffff;
     return pixels;
-}
-
-long long runNanoseconds(pid_t pid)
-{
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    long long total = 0;
-    if (DIR* dir = opendir(tasks.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
-            long long ns = 0;
-            if (schedstat >> ns)
-                total += ns;
-        }
-        closedir(dir);
-    }
-    return total;
-}
-
-std::string loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "measure.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -15,8 +17,6 @@
 // a keyboard would type them, and the window's pixels read back.
 
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(const std::string& why);
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -50,9 +50,11 @@ public:
 
     xcb_connection_t* connection() const { return conn; }
 
-    // Starts PROGRAM (argv[0]) and returns once a top-level window named title is mapped; needs a
-    // display without a window manager, which would reparent the window first.
-    void start(char* const argv[], const std::string& title);
+    // Starts PROGRAM (argv[0]) and returns once a top-level window named title is mapped, which
+    // is seen as an event, so no polling interval adds to the time; needs a display without a
+    // window manager, which would reparent the window first. Returns when the program was
+    // started, from just before the fork.
+    Clock::time_point start(char* const argv[], const std::string& title);
     void stop();
     pid_t child() const { return pid; }
     xcb_window_t window() const { return win; }
@@ -88,9 +90,3 @@ private:
     std::size_t shmSize = 0;
     std::uint32_t shmSegment = 0;
 };
-
-// The scheduler's run time of all threads of a process, in nanoseconds.
-long long runNanoseconds(pid_t pid);
-
-// The load average over the last minute, five and fifteen, as the kernel prints it.
-std::string loadAverage();

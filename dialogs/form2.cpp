@@ -1,5 +1,6 @@
 #include "dialogs/form2.h"
 
+#include "game/form1.h"
 #include "toolkit/application.h"
 
 namespace {
@@ -30,4 +31,4 @@ Form2::Form2()
 
 void Form2::Command1_Click() { toolkit::Application::instance().end(); }
 
-void Form2::Command2_Click() { toolkit::Application::instance().show("Form1"); }
+void Form2::Command2_Click() { toolkit::Application::instance().show<Form1>(); }

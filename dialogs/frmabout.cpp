@@ -1,10 +1,10 @@
 #include "dialogs/frmabout.h"
 
+#include "game/form1.h"
 #include "platform/get_key_value.h"
 #include "platform/ordinary_file.h"
 #include "platform/program_start.h"
 #include "toolkit/application.h"
-#include "toolkit/timer.h"
 
 #include <exception>
 #include <string>
@@ -35,16 +35,6 @@ const char* const note = "Thanks for playing! Every ship and enemy here was draw
                          "one pixel at a time.\n"
                          "Keep to their row, fire first, and mind the ones behind you.";
 
-void setGameTimers(int interval)
-{
-    // Only a game window that exists is touched: making one here would leave a hidden game
-    // running with no window to show it.
-    if (toolkit::Form* game = toolkit::Application::instance().find("Form1")) {
-        game->timer("Timer1").setInterval(interval);
-        game->timer("Timer2").setInterval(interval);
-    }
-}
-
 } // namespace
 
 frmAbout::frmAbout()
@@ -71,8 +61,12 @@ void frmAbout::Form_Load() { setCaption("About " + toolkit::Application::instanc
 
 void frmAbout::cmdOK_Click()
 {
-    setGameTimers(1);
-    toolkit::Application::instance().unload(*this);
+    toolkit::Application& app = toolkit::Application::instance();
+    // Only a game window that exists is touched: making one here would leave a hidden game
+    // running with no window to show it.
+    if (Form1* game = app.find<Form1>())
+        game->setTimerIntervals(1);
+    app.unload(*this);
 }
 
 void frmAbout::cmdSysInfo_Click() { StartSysInfo(); }

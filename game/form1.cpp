@@ -1,5 +1,7 @@
 #include "game/form1.h"
 
+#include "dialogs/form2.h"
+#include "dialogs/frmabout.h"
 #include "game/counter_label.h"
 #include "toolkit/application.h"
 
@@ -130,8 +132,8 @@ Form1::Form1()
                   .italic = true,
                   .charset = 178 },
               .alignment = Alignment::Centre })
-    , Timer1(*this, "Timer1", 1)
-    , Timer2(*this, "Timer2", 1)
+    , Timer1(*this, 1)
+    , Timer2(*this, 1)
 {
     Label5.onClick([this] { Label5_Click(); });
     Timer1.onTick([this] { Timer1_Timer(); });
@@ -141,7 +143,7 @@ Form1::Form1()
 void Form1::Form_KeyPress(std::int16_t& KeyAscii)
 {
     if (KeyAscii == KeyEscape)
-        toolkit::Application::instance().show("Form2");
+        toolkit::Application::instance().show<Form2>();
     // Each test reads the ship afresh: a later one sees what an earlier one wrote.
     if (Image1.Left() >= RightLimit && KeyAscii == KeyRight)
         Image1.setLeft(Image1.Left() - Creep);
@@ -189,7 +191,7 @@ void Form1::fireShot()
 void Form1::Form_Unload(std::int16_t& Cancel)
 {
     (void)Cancel;
-    toolkit::Application::instance().show("Form2");
+    toolkit::Application::instance().show<Form2>();
 }
 
 void Form1::Timer1_Timer()
@@ -240,7 +242,6 @@ void Form1::Timer2_Timer()
 
 void Form1::Label5_Click()
 {
-    toolkit::Application::instance().show("frmAbout");
-    Timer1.setInterval(0);
-    Timer2.setInterval(0);
+    toolkit::Application::instance().show<frmAbout>();
+    setTimerIntervals(0);
 }

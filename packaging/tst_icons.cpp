@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <vector>
+
 namespace {
 
 QImage art() { return QImage(QStringLiteral(ICON_ART)).convertToFormat(QImage::Format_ARGB32); }
@@ -83,7 +85,7 @@ private slots:
         const QString theme = differences(png.convertToFormat(QImage::Format_ARGB32), expected);
         QVERIFY2(theme.isEmpty(), qPrintable(pngPath(size) + ": " + theme));
 
-        const QPixmap window = toolkit::pixelArtIcon(source).pixmap(size, size);
+        const QPixmap window = toolkit::pixelArtIcon(source, { size }).pixmap(size, size);
         QCOMPARE(window.size(), QSize(size, size));
         const QString task
             = differences(window.toImage().convertToFormat(QImage::Format_ARGB32), expected);
@@ -97,7 +99,10 @@ private slots:
         QList<QSize> theme;
         for (const QString& size : QStringLiteral(ICON_SIZES).split(QLatin1Char(',')))
             theme.append(QSize(size.toInt(), size.toInt()));
-        QCOMPARE(toolkit::pixelArtIcon(art()).availableSizes(), theme);
+        std::vector<int> sizes;
+        for (const QSize& size : theme)
+            sizes.push_back(size.width());
+        QCOMPARE(toolkit::pixelArtIcon(art(), sizes).availableSizes(), theme);
     }
 
     // The scalable icon, drawn square by square as its rectangles say, is the art exactly.

@@ -27,7 +27,8 @@ inline QStringList shownWindows()
 class GameFixture {
 public:
     GameFixture()
-        : app(std::make_unique<toolkit::Application>(program::title, program::windows()))
+        : app(std::make_unique<toolkit::Application>(
+            program::title, program::windows(), program::desktop()))
     {
         app->holdTicks(true);
         app->setMessageBoxPresenter([this](const std::string& title, const std::string& prompt) {
@@ -38,9 +39,9 @@ public:
     }
 
     toolkit::Application& application() { return *app; }
-    Form1* game() const { return static_cast<Form1*>(app->find("Form1")); }
-    Form2* quit() const { return static_cast<Form2*>(app->find("Form2")); }
-    frmAbout* about() const { return static_cast<frmAbout*>(app->find("frmAbout")); }
+    Form1* game() const { return app->find<Form1>(); }
+    Form2* quit() const { return app->find<Form2>(); }
+    frmAbout* about() const { return app->find<frmAbout>(); }
 
     // Lets the event loop apply what is pending (widget updates, destroyed windows).
     static void settle() { QCoreApplication::processEvents(); }

@@ -32,6 +32,15 @@ inline void setUserReadOnly(HKEY root, std::string_view keyName)
     allowOnly(root, keyName, KEY_READ);
 }
 
+// A test's registry: empty while this lives, back to the defaults afterwards.
+class Cleared {
+public:
+    Cleared() { clear(); }
+    Cleared(const Cleared&) = delete;
+    Cleared& operator=(const Cleared&) = delete;
+    ~Cleared() { restoreDefaults(); }
+};
+
 // Handles opened and not yet closed; lets tests see that every open is matched by a close.
 std::size_t openHandleCount();
 

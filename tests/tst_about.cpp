@@ -13,6 +13,7 @@
 class TestAbout : public QObject {
     Q_OBJECT
 
+    std::optional<registry_seeding::Cleared> registry;
     std::optional<GameFixture> fixture;
 
     void clickBanner() { QTest::mouseClick(fixture->game()->Label5.widget(), Qt::LeftButton); }
@@ -41,14 +42,14 @@ private slots:
     void init()
     {
         // Should a key reach "System Info..." by mistake, it finds nothing and says so.
-        registry_seeding::clear();
+        registry.emplace();
         fixture.emplace();
     }
 
     void cleanup()
     {
         fixture.reset();
-        registry_seeding::restoreDefaults();
+        registry.reset();
     }
 
     // A click on the banner is the left button pressed and let go over it; any other press

@@ -3,6 +3,7 @@
 
 #include "game/counter_label.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QTest>
 
@@ -62,6 +63,16 @@ private slots:
     }
 
     // Where each control sits on screen, in pixels of the client area.
+    // The program hands the icon theme's sizes to the toolkit: a task bar finds each of them in
+    // the window icon instead of scaling (blurring) the art.
+    void iconOffersTheThemeSizes()
+    {
+        QList<QSize> theme;
+        for (const int size : tavrel_identity::iconSizes)
+            theme.append(QSize(size, size));
+        QCOMPARE(game().widget()->windowIcon().availableSizes(), theme);
+    }
+
     void widgetsAtTheirPixels_data() { addDesignedPixelRows(); }
 
     void widgetsAtTheirPixels()

@@ -229,7 +229,17 @@ void TestLaunch::refusesWhatCannotStart()
         writeFile(tool, markerScript, true);
 
     const QByteArray path = inFolder ? folder->path().toLocal8Bit() + '/' + asked : asked;
-    QVERIFY_THROWS_EXCEPTION(std::system_error, platform::startProgram(bytes(path)));
+    const std::string asking = bytes(path);
+    try {
+        platform::startProgram(asking);
+        QFAIL("it started");
+    } catch (const std::system_error& error) {
+        // One message for every failure: the path asked for (up to a NUL, which ends the text),
+        // then the system's reason.
+        const std::string named = "cannot start \"" + asking.substr(0, asking.find('\0'));
+        QVERIFY2(std::string(error.what()).starts_with(named), error.what());
+        QVERIFY(error.code());
+    }
     QVERIFY(!hasChildren());
 }
 

@@ -331,8 +331,8 @@ private slots:
         fixture.reset();
         CountedGame::unloads = 0;
         toolkit::Application app("Tavrel",
-            { toolkit::describe<CountedGame>("Form1"), toolkit::describe<Form2>("Form2"),
-                toolkit::describe<frmAbout>("frmAbout") });
+            { toolkit::describe<Form1, CountedGame>(), toolkit::describe<Form2>(),
+                toolkit::describe<frmAbout>() });
         app.holdTicks(true);
         int messages = 0;
         app.setMessageBoxPresenter(
@@ -344,7 +344,7 @@ private slots:
         else
             game.widget()->close();
         GameFixture::settle();
-        auto* quit = static_cast<Form2*>(app.find("Form2"));
+        auto* quit = app.find<Form2>();
         QVERIFY(quit);
         const int unloads = gameOpen ? 0 : 1;
         QCOMPARE(CountedGame::unloads, unloads);
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(shownWindows(), QStringList());
         QCOMPARE(messages, 0);
         // Ending destroys nothing: the game window is still there as it was, its timers stopped.
-        QCOMPARE(app.find("Form1") != nullptr, gameOpen);
+        QCOMPARE(app.find<Form1>() != nullptr, gameOpen);
         if (gameOpen) {
             QCOMPARE(game.Label2.Caption(), "5");
             QVERIFY(!game.Timer1.isRunning());
@@ -368,13 +368,13 @@ private slots:
             game.widget()->close();
             GameFixture::settle();
             QCOMPARE(CountedGame::unloads, 0);
-            QVERIFY(app.find("Form1"));
+            QVERIFY(app.find<Form1>());
         }
-        if (auto* stillThere = static_cast<Form2*>(app.find("Form2")))
+        if (auto* stillThere = app.find<Form2>())
             stillThere->Command2.click();
         GameFixture::settle();
         QCOMPARE(spy.shown, 0);
-        QCOMPARE(app.find("Form1") != nullptr, gameOpen);
+        QCOMPARE(app.find<Form1>() != nullptr, gameOpen);
     }
 
     void spaceAfterEscapeClicksYes()

@@ -59,6 +59,7 @@ Q_DECLARE_METATYPE(std::optional<Stored>)
 class TestSysInfo : public QObject {
     Q_OBJECT
 
+    std::optional<registry_seeding::Cleared> registry;
     std::optional<GameFixture> fixture;
     std::optional<QTemporaryDir> folder;
 
@@ -97,7 +98,7 @@ class TestSysInfo : public QObject {
 private slots:
     void init()
     {
-        registry_seeding::clear();
+        registry.emplace();
         // As for an ordinary user: the machine's keys can only be read.
         registry_seeding::setUserReadOnly(HKEY_LOCAL_MACHINE, "");
 
@@ -118,7 +119,7 @@ private slots:
     {
         fixture.reset();
         folder.reset();
-        registry_seeding::restoreDefaults();
+        registry.reset();
     }
 
     void startSysInfo_data()

@@ -30,7 +30,7 @@ public:
     Sheet()
         : Form({ .caption = "sheet", .clientWidth = 1500, .clientHeight = 1500 })
         , Dot(*this, "Dot", 0, 0, ":/square.xpm")
-        , Clock(*this, "Clock", 1)
+        , Clock(*this, 1)
     {
     }
     void Form_Unload(std::int16_t& Cancel) override
@@ -73,6 +73,15 @@ public:
     toolkit::Label Tag;
 };
 
+// A window the program does not list.
+class Nothing : public toolkit::Form {
+public:
+    Nothing()
+        : Form({ .caption = "nothing", .clientWidth = 1500, .clientHeight = 1500 })
+    {
+    }
+};
+
 } // namespace
 
 // The toolkit's own rules: windows by name, the last-window rule, timers, message boxes.
@@ -87,37 +96,37 @@ private slots:
         unloadsSeen = 0;
         cancelAnswer = 0;
         app.emplace("Tavrel",
-            std::vector { toolkit::describe<Sheet>("Sheet"), toolkit::describe<Box>("Box"),
-                toolkit::describe<Pad>("Pad") });
+            std::vector {
+                toolkit::describe<Sheet>(), toolkit::describe<Box>(), toolkit::describe<Pad>() });
     }
     void cleanup() { app.reset(); }
 
     void showCreatesOnceAndFindNeverCreates()
     {
-        QVERIFY(!app->find("Sheet"));
-        toolkit::Form& first = app->show("Sheet");
-        QCOMPARE(&app->show("Sheet"), &first);
-        QCOMPARE(app->find("Sheet"), &first);
-        QVERIFY(!app->find("Box"));
+        QVERIFY(!app->find<Sheet>());
+        toolkit::Form& first = app->show<Sheet>();
+        QCOMPARE(&app->show<Sheet>(), &first);
+        QCOMPARE(app->find<Sheet>(), &first);
+        QVERIFY(!app->find<Box>());
         QVERIFY(first.widget()->isVisible());
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, app->show("Nothing"));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, app->show<Nothing>());
     }
 
     void unloadRunsTheHookAndMayBeCancelled()
     {
-        toolkit::Form& sheet = app->show("Sheet");
+        toolkit::Form& sheet = app->show<Sheet>();
         cancelAnswer = 1;
         app->unload(sheet);
         QCOMPARE(unloadsSeen, 1);
-        QCOMPARE(app->find("Sheet"), &sheet);
+        QCOMPARE(app->find<Sheet>(), &sheet);
 
         cancelAnswer = 0;
-        app->show("Box");
+        app->show<Box>();
         app->unload(sheet);
         QCOMPARE(unloadsSeen, 2);
-        QVERIFY(!app->find("Sheet"));
+        QVERIFY(!app->find<Sheet>());
         QVERIFY(!app->ended());
-        QCOMPARE(&app->show("Sheet") == &sheet, false); // made afresh
+        QCOMPARE(&app->show<Sheet>() == &sheet, false); // made afresh
     }
 
     // A window another program destroyed goes as by its close box: at once, or, while a message
@@ -150,8 +159,8 @@ private slots:
     // Counting windows, not visible ones: a window out of the task bar still keeps it going.
     void programEndsWithItsLastWindow()
     {
-        toolkit::Form& sheet = app->show("Sheet");
-        toolkit::Form& box = app->show("Box");
+        toolkit::Form& sheet = app->show<Sheet>();
+        toolkit::Form& box = app->show<Box>();
         sheet.widget()->close();
         QCOMPARE(unloadsSeen, 1);
         QVERIFY(!app->ended());
@@ -163,7 +172,7 @@ private slots:
 
     void endRunsNoUnloadAndStopsEverything()
     {
-        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        auto& sheet = app->show<Sheet>();
         app->end();
         QVERIFY(app->ended());
         QCOMPARE(unloadsSeen, 0);
@@ -234,7 +243,7 @@ private slots:
     void timerPeriods()
     {
         QFETCH(int, interval);
-        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        auto& sheet = app->show<Sheet>();
         sheet.Clock.setInterval(0);
         sheet.Clock.setInterval(interval);
         QCOMPARE(sheet.Clock.Interval(), interval);
@@ -244,7 +253,7 @@ private slots:
 
     void timerTicksOnlyOutsideMessageBoxes()
     {
-        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        auto& sheet = app->show<Sheet>();
         int ticks = 0;
         bool ticksAcceptedInBox = true;
         sheet.Clock.onTick([&] { ++ticks; });
@@ -272,8 +281,8 @@ private slots:
         QFETCH(bool, fromTick);
         QFETCH(QString, owner);
 
-        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
-        QWidget* box = app->show("Box").widget();
+        auto& sheet = app->show<Sheet>();
+        QWidget* box = app->show<Box>().widget();
         QVERIFY(QTest::qWaitForWindowActive(box));
         QWidget* expectedOwner = owner == "sheet" ? sheet.widget() : box;
 
@@ -321,7 +330,7 @@ private slots:
     // next turn: the handler waiting under the box returns only when the box has closed.
     void widgetsFollowChangesMadeWhileABoxIsOpen()
     {
-        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        auto& sheet = app->show<Sheet>();
         int placed = -1;
         sheet.Clock.onTick([&] {
             sheet.Clock.setInterval(0);
@@ -351,18 +360,18 @@ private slots:
     void showBringsBackTheOpenWindow()
     {
         QFETCH(bool, minimised);
-        toolkit::Form& sheet = app->show("Sheet");
+        toolkit::Form& sheet = app->show<Sheet>();
         const QPointer<QWidget> window = sheet.widget();
         window->move(130, 90);
-        QVERIFY(QTest::qWaitForWindowActive(app->show("Box").widget()));
+        QVERIFY(QTest::qWaitForWindowActive(app->show<Box>().widget()));
         if (minimised)
             window->setWindowState(window->windowState() | Qt::WindowMinimized);
 
-        QCOMPARE(&app->show("Sheet"), &sheet);
+        QCOMPARE(&app->show<Sheet>(), &sheet);
         QCoreApplication::processEvents();
 
         QVERIFY(window);
-        QCOMPARE(app->find("Sheet")->widget(), window.data());
+        QCOMPARE(app->find<Sheet>()->widget(), window.data());
         QCOMPARE(window->pos(), QPoint(130, 90));
         QVERIFY(window->isVisible());
         QVERIFY(!window->isMinimized());
@@ -373,7 +382,7 @@ private slots:
     // does not deliver every tick it missed in a burst.
     void timerKeepsItsPaceAfterABlockedLoop()
     {
-        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        auto& sheet = app->show<Sheet>();
         using Clock = std::chrono::steady_clock;
         const auto period = sheet.Clock.period();
         Clock::time_point blockEnd;
@@ -398,7 +407,7 @@ private slots:
 
     void fixedDialogFrame()
     {
-        QWidget* box = app->show("Box").widget();
+        QWidget* box = app->show<Box>().widget();
         QCOMPARE(box->minimumSize(), QSize(200, 100));
         QCOMPARE(box->maximumSize(), QSize(200, 100));
         QVERIFY(box->windowFlags().testFlag(Qt::Tool));
@@ -422,7 +431,7 @@ private slots:
     void nearestPixel()
     {
         QFETCH(float, twips);
-        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        auto& sheet = app->show<Sheet>();
         sheet.Dot.setLeft(twips);
         QCOMPARE(sheet.Dot.Left(), twips);
         sheet.syncWidgets();
@@ -431,7 +440,7 @@ private slots:
 
     void widgetsFollowOnTheNextTurn()
     {
-        auto& sheet = static_cast<Sheet&>(app->show("Sheet"));
+        auto& sheet = app->show<Sheet>();
         sheet.Dot.setLeft(300);
         sheet.Dot.setVisible(false);
         QCOMPARE(sheet.Dot.widget()->x(), 0);
@@ -451,7 +460,7 @@ private slots:
     void widgetsFollowAHandlerAsItReturns()
     {
         QFETCH(bool, click);
-        auto& pad = static_cast<Pad&>(app->show("Pad"));
+        auto& pad = app->show<Pad>();
         if (click)
             QTest::mouseClick(pad.Tag.widget(), Qt::LeftButton);
         else

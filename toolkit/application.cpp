@@ -40,13 +40,6 @@ void showQtMessageBox(const std::string& title, const std::string& prompt)
         parent->activateWindow();
 }
 
-// The desktop entry the program is installed with. Naming it lets a shell match the windows to the
-// entry's name and icon: it becomes the Wayland app id and a property of each X11 window.
-void nameDesktopEntry()
-{
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.tavrel.Tavrel"));
-}
-
 // The start-up window's icon stands for the program: the task bar shows it for every window and
 // message box that has no icon of its own.
 void adoptProgramIcon(const Form& startup)
@@ -68,8 +61,8 @@ int finish(int status)
 
 } // namespace
 
-int Application::exec(
-    const char* programName, std::string title, std::vector<FormDescription> forms)
+int Application::exec(const char* programName, std::string title,
+    std::vector<FormDescription> forms, DesktopIdentity desktop)
 {
     std::string name = programName ? programName : "";
     const std::string shortName = std::filesystem::path(name).filename().string();
@@ -84,14 +77,16 @@ int Application::exec(
     // The program decides when it ends: its last window may be one that Qt would not count.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(toQString(title));
-    nameDesktopEntry();
-    Application app(std::move(title), std::move(forms));
+    QGuiApplication::setDesktopFileName(toQString(desktop.entryId));
+    Application app(std::move(title), std::move(forms), std::move(desktop));
     adoptProgramIcon(app.showStartupForm());
     return finish(QApplication::exec());
 }
 
-Application::Application(std::string title, std::vector<FormDescription> forms)
+Application::Application(
+    std::string title, std::vector<FormDescription> forms, DesktopIdentity desktop)
     : appTitle(std::move(title))
+    , desktopIdentity(std::move(desktop))
     , context(std::make_unique<QObject>())
     , presenter(showQtMessageBox)
 {
@@ -143,9 +138,9 @@ Application& Application::instance()
     return *current;
 }
 
-Form& Application::show(std::string_view name)
+Form& Application::show(FormKey key)
 {
-    Slot& slot = slotNamed(name);
+    Slot& slot = slotOf(key);
     if (!slot.form) {
         slot.form = slot.description.create();
         slot.form->Form_Load();
@@ -154,12 +149,12 @@ Form& Application::show(std::string_view name)
     return *slot.form;
 }
 
-Form& Application::showStartupForm() { return show(windows.front().description.name); }
+Form& Application::showStartupForm() { return show(windows.front().description.key); }
 
-Form* Application::find(std::string_view name) const
+Form* Application::find(FormKey key) const
 {
     for (const auto& slot : windows) {
-        if (slot.description.name == name)
+        if (slot.description.key == key)
             return slot.form.get();
     }
     return nullptr;
@@ -244,12 +239,12 @@ Form* Application::messageOwner() const
     return open([](const Form& form) { return form.widget() == QApplication::activeWindow(); });
 }
 
-Application::Slot& Application::slotNamed(std::string_view name)
+Application::Slot& Application::slotOf(FormKey key)
 {
     const auto found = std::find_if(windows.begin(), windows.end(),
-        [name](const Slot& slot) { return slot.description.name == name; });
+        [key](const Slot& slot) { return slot.description.key == key; });
     if (found == windows.end())
-        throw std::invalid_argument("no window named " + std::string(name));
+        throw std::invalid_argument("not a window of this program");
     return *found;
 }
 

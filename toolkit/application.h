@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
+#include <type_traits>
 #include <vector>
 
 class QObject;
@@ -12,19 +12,35 @@ namespace toolkit {
 
 class Form;
 
+// A window of the program is known by its class, so that a misspelt window does not compile.
+// The address of a variable of its own stands for the class; it needs no type information.
+using FormKey = const void*;
+template <class F> inline constexpr char formKeyOf = 0;
+template <class F> constexpr FormKey formKey() { return &formKeyOf<F>; }
+
 // How the toolkit makes a window of the program when it is first shown.
 struct FormDescription {
-    std::string name;
+    FormKey key;
     std::function<std::unique_ptr<Form>()> create;
 };
 
-template <class F> FormDescription describe(std::string name)
+// The window known as Window, made as Made (a subclass, where a test counts what it does).
+template <class Window, class Made = Window> FormDescription describe()
 {
-    return { std::move(name), [] { return std::unique_ptr<Form>(std::make_unique<F>()); } };
+    static_assert(std::is_base_of_v<Window, Made>);
+    return { formKey<Window>(), [] { return std::unique_ptr<Form>(std::make_unique<Made>()); } };
 }
 
+// How the desktop knows the program: the name of its desktop entry (the Wayland app id, and a
+// property of each X11 window, so that a shell matches the windows to the entry's name and icon)
+// and the sizes its icons come in, so that a task bar finds its size ready-made.
+struct DesktopIdentity {
+    std::string entryId;
+    std::vector<int> iconSizes;
+};
+
 // The program's windows and the window operations the game relies on. Windows refer to each
-// other only through it, by name.
+// other only through it, by their class.
 class Application {
 public:
     // Shows a message and returns when the user has answered it.
@@ -49,9 +65,11 @@ public:
     // Starts Qt and the program with its windows, the first being the start-up window, and runs
     // until the program ends. Returns the exit status. Qt sees the program's name only: the
     // program takes no command line, so none of Qt's options applies either.
-    static int exec(const char* programName, std::string title, std::vector<FormDescription> forms);
+    static int exec(const char* programName, std::string title, std::vector<FormDescription> forms,
+        DesktopIdentity desktop);
 
-    Application(std::string title, std::vector<FormDescription> forms);
+    Application(
+        std::string title, std::vector<FormDescription> forms, DesktopIdentity desktop = {});
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
     ~Application();
@@ -59,13 +77,14 @@ public:
     static Application& instance();
 
     const std::string& title() const { return appTitle; }
+    const DesktopIdentity& desktop() const { return desktopIdentity; }
 
     // Show without waiting: creates the window from its designed values if it does not exist
     // (running its Load hook), then makes it visible, brings it forward and focuses it.
-    Form& show(std::string_view name);
+    template <class F> F& show() { return static_cast<F&>(show(known<F>())); }
     Form& showStartupForm();
-    // The window of that name if it exists; nothing is ever created by asking.
-    Form* find(std::string_view name) const;
+    // The window of that class if it exists; nothing is ever created by asking.
+    template <class F> F* find() const { return static_cast<F*>(find(known<F>())); }
     std::vector<Form*> openForms() const;
 
     // Runs the window's Unload hook; unless it cancels, destroys the window. The program ends
@@ -100,7 +119,14 @@ private:
         std::unique_ptr<Form> form;
     };
 
-    Slot& slotNamed(std::string_view name);
+    template <class F> static FormKey known()
+    {
+        static_assert(std::is_base_of_v<Form, F>, "a window of the program is a Form");
+        return formKey<F>();
+    }
+    Form& show(FormKey key);
+    Form* find(FormKey key) const;
+    Slot& slotOf(FormKey key);
     Slot* slotOf(const Form& form);
     void closeRequested(Form& form);
     // A window destroyed by another program goes as if by its close box.
@@ -109,6 +135,7 @@ private:
     void syncOpenForms();
 
     std::string appTitle;
+    DesktopIdentity desktopIdentity;
     std::vector<Slot> windows;
     // Destroyed windows wait for the next turn of the event loop: one may be closed from inside
     // its own widget's event.

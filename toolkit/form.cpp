@@ -12,7 +12,6 @@
 #include <QPalette>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace toolkit {
 
@@ -52,7 +51,8 @@ Form::Form(const FormDesign& design)
     }
     window->setFont(toQFont(design.font.value_or(Font { .name = "MS Sans Serif", .points = 8 })));
     if (!design.icon.empty())
-        window->setWindowIcon(pixelArtIcon(QImage(toQString(design.icon))));
+        window->setWindowIcon(pixelArtIcon(
+            QImage(toQString(design.icon)), Application::instance().desktop().iconSizes));
 }
 
 Form::~Form() = default;
@@ -60,15 +60,6 @@ Form::~Form() = default;
 std::string Form::Caption() const { return window->windowTitle().toStdString(); }
 
 void Form::setCaption(const std::string& caption) { window->setWindowTitle(toQString(caption)); }
-
-Timer& Form::timer(std::string_view name) const
-{
-    const auto found = std::find_if(
-        timers.begin(), timers.end(), [name](const Timer* t) { return t->Name() == name; });
-    if (found == timers.end())
-        throw std::invalid_argument("no timer named " + std::string(name));
-    return **found;
-}
 
 QWidget* Form::widget() const { return window.get(); }
 

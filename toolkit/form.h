@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 class QWidget;
@@ -54,9 +53,6 @@ public:
 
     std::string Caption() const;
     void setCaption(const std::string& caption);
-
-    // A timer of this form by its designed name; other windows reach them only this way.
-    Timer& timer(std::string_view name) const;
 
     QWidget* widget() const;
     // Applies every pending property change to the widgets now instead of on the next turn of

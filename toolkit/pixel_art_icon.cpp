@@ -44,8 +44,9 @@ namespace {
 class PixelArtIconEngine final : public QIconEngine {
 public:
     // Converted once here, so that drawing a size does not convert the art again.
-    explicit PixelArtIconEngine(const QImage& art)
+    PixelArtIconEngine(const QImage& art, const std::vector<int>& sizes)
         : art(art.convertToFormat(QImage::Format_ARGB32))
+        , offered(sizes)
     {
     }
 
@@ -67,12 +68,12 @@ public:
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
         QList<QSize> sizes;
-        for (const int size : IconSizes)
+        for (const int size : offered)
             sizes.append({ size, size });
         return sizes;
     }
 
-    QIconEngine* clone() const override { return new PixelArtIconEngine(art); }
+    QIconEngine* clone() const override { return new PixelArtIconEngine(art, offered); }
     QString key() const override { return QStringLiteral("PixelArtIconEngine"); }
     bool isNull() override { return art.isNull(); }
 
@@ -83,10 +84,14 @@ private:
     }
 
     QImage art;
+    std::vector<int> offered;
 };
 
 } // namespace
 
-QIcon pixelArtIcon(const QImage& art) { return QIcon(new PixelArtIconEngine(art)); }
+QIcon pixelArtIcon(const QImage& art, const std::vector<int>& sizes)
+{
+    return QIcon(new PixelArtIconEngine(art, sizes));
+}
 
 } // namespace toolkit

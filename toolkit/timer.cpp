@@ -11,9 +11,8 @@ namespace toolkit {
 
 using Clock = std::chrono::steady_clock;
 
-Timer::Timer(Form& owner, std::string name, int interval)
+Timer::Timer(Form& owner, int interval)
     : owner(owner)
-    , name(std::move(name))
     , interval(interval)
     , qtTimer(std::make_unique<QTimer>())
 {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <string>
 
 class QTimer;
 
@@ -21,12 +20,11 @@ class Timer {
 public:
     static constexpr std::chrono::milliseconds ShortestPeriod { 16 };
 
-    Timer(Form& owner, std::string name, int interval);
+    Timer(Form& owner, int interval);
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
     ~Timer();
 
-    const std::string& Name() const { return name; }
     int Interval() const { return interval; }
     void setInterval(int milliseconds);
     void onTick(std::function<void()> handler);
@@ -44,7 +42,6 @@ private:
     void armForNext();
 
     Form& owner;
-    std::string name;
     int interval;
     std::function<void()> handler;
     std::unique_ptr<QTimer> qtTimer;

@@ -1,0 +1,69 @@
+# shellcheck shell=bash
+# Sourced: a work folder of the script's own and the processes it starts, all gone when the
+# script exits, however it exits.
+#
+#   $work          a fresh folder, removed at exit
+#   started PID    ends PID at exit (the last started first)
+#   end_pid PID... ends them now, by their pids: TERM (KILL after 5 s), and waits until each
+#                  has gone
+#   await SECONDS COMMAND...   runs COMMAND until it succeeds; fails after SECONDS
+#
+# The EXIT trap is the library's; a script that needs more at exit adds it with at_exit COMMAND.
+
+work=$(mktemp -d)
+session_shell=$BASHPID
+started_pids=()
+exit_commands=()
+
+started() { started_pids+=("$@"); }
+
+end_pid() {
+    local pid tries
+    for pid in "$@"; do
+        [[ -n $pid ]] || continue
+        # A job signalled the moment it starts, while it is still a copy of this shell, can lose
+        # the signal: it is sent again until the process has ended.
+        for ((tries = 0; tries < 500; tries++)); do
+            ((tries % 10)) || kill "$pid" 2>/dev/null || break
+            ended "$pid" && break
+            sleep 0.01
+        done
+        ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+}
+
+# Whether the process is gone, or a zombie waiting to be reaped.
+ended() {
+    local state
+    state=$(sed 's/.*) \([A-Za-z]\).*/\1/' "/proc/$1/stat" 2>/dev/null) || return 0
+    [[ -z $state || $state == Z ]]
+}
+
+at_exit() { exit_commands+=("$1"); }
+
+session_exit() {
+    # A background job ended before it has become its command is still this shell, trap and
+    # all: only the script's own shell cleans up.
+    [[ $BASHPID == "$session_shell" ]] || return 0
+    set +e # every step runs, whatever failed before it
+    local command i
+    for command in "${exit_commands[@]}"; do
+        $command
+    done
+    for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
+        end_pid "${started_pids[i]}"
+    done
+    rm -rf "$work"
+}
+trap session_exit EXIT
+
+await() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
