@@ -134,25 +134,25 @@ private slots:
     // it.
     void windowDestroyedFromOutside()
     {
-        toolkit::Form& sheet = app->show("Sheet");
-        app->show("Box");
+        toolkit::Form& sheet = app->show<Sheet>();
+        app->show<Box>();
         const auto destroyFromOutside = [](toolkit::Form& form) {
             static_cast<toolkit::FormWindow*>(form.widget())->destroyedOutside();
         };
         destroyFromOutside(sheet);
         QCOMPARE(unloadsSeen, 1);
-        QVERIFY(!app->find("Sheet"));
+        QVERIFY(!app->find<Sheet>());
 
-        toolkit::Form& again = app->show("Sheet");
+        toolkit::Form& again = app->show<Sheet>();
         bool stayedDuringBox = false;
         app->setMessageBoxPresenter([&](const std::string&, const std::string&) {
             destroyFromOutside(again);
-            stayedDuringBox = app->find("Sheet") == &again && unloadsSeen == 1;
+            stayedDuringBox = app->find<Sheet>() == &again && unloadsSeen == 1;
         });
         app->msgBox("asking");
         QVERIFY(stayedDuringBox);
         QCOMPARE(unloadsSeen, 2);
-        QVERIFY(!app->find("Sheet"));
+        QVERIFY(!app->find<Sheet>());
         QVERIFY(!app->ended());
     }
 
