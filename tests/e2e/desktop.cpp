@@ -2,6 +2,7 @@
 
 #include "poll.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -10,6 +11,8 @@
 namespace {
 
 constexpr int ToolTimeout = 10000;
+// How long a window manager may take to announce itself on a busy machine.
+constexpr int ManagerTimeout = 30000;
 
 // A child that outlives a killed test would keep its display, or a game, running.
 void dieWithParent() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
@@ -71,23 +74,35 @@ bool Desktop::start(QString& error, Manager manager)
     if (manager == Manager::None)
         return true;
 
-    windowManager = std::make_unique<QProcess>();
-    windowManager->setStandardOutputFile(QProcess::nullDevice());
-    windowManager->setStandardErrorFile(QProcess::nullDevice());
-    launch(*windowManager, "openbox", { "--sm-disable" });
-    if (!windowManager->waitForStarted(ToolTimeout)) {
-        error = "openbox does not start: " + windowManager->errorString();
-        return false;
+    // A window manager that gave up at its start, as openbox now and then does on a busy
+    // machine, is started once more; what it said is kept for the error.
+    const QString log = runtimeDir.filePath("openbox.log");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        windowManager = std::make_unique<QProcess>();
+        windowManager->setStandardOutputFile(QProcess::nullDevice());
+        windowManager->setStandardErrorFile(log);
+        launch(*windowManager, "openbox", { "--sm-disable" });
+        if (!windowManager->waitForStarted(ToolTimeout)) {
+            error = "openbox does not start: " + windowManager->errorString();
+            return false;
+        }
+        // wmctrl answers once a window manager has announced itself on the display.
+        const bool managed = pollFor(ManagerTimeout, [this] {
+            bool ok = false;
+            run("wmctrl", { "-m" }, &ok);
+            return ok || windowManager->state() == QProcess::NotRunning;
+        });
+        if (managed && windowManager->state() == QProcess::Running)
+            return true;
     }
-    // wmctrl answers once a window manager has announced itself on the display.
-    const bool managed = pollFor(ToolTimeout, [this] {
-        bool ok = false;
-        run("wmctrl", { "-m" }, &ok);
-        return ok;
-    });
-    if (!managed)
-        error = "openbox did not take over the display";
-    return managed;
+    QFile said(log);
+    said.open(QIODevice::ReadOnly);
+    error = "openbox did not take over the display: "
+        + (windowManager->state() == QProcess::Running
+                ? QString("it still runs")
+                : QString("it ended with status %1").arg(windowManager->exitCode()))
+        + "; it said: " + QString::fromLocal8Bit(said.readAll()).simplified();
+    return false;
 }
 
 void Desktop::stop()
