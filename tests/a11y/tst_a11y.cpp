@@ -38,7 +38,7 @@ QStringList readerCommand(const QString& checks, const QString& program, const Q
 } // namespace
 
 // The game read as a screen reader reads it, over AT-SPI, on each desktop.
-class tst_a11y : public QObject {
+class TestScreenReader : public QObject {
     Q_OBJECT
 
 private slots:
@@ -48,7 +48,7 @@ private slots:
 #endif
 };
 
-void tst_a11y::x11()
+void TestScreenReader::x11()
 {
     Desktop desktop;
     QString error;
@@ -61,7 +61,7 @@ void tst_a11y::x11()
 }
 
 #ifdef TAVREL_WAYLAND
-void tst_a11y::wayland()
+void TestScreenReader::wayland()
 {
     Session session;
     QString error;
@@ -83,5 +83,5 @@ void tst_a11y::wayland()
 }
 #endif
 
-QTEST_GUILESS_MAIN(tst_a11y)
+QTEST_GUILESS_MAIN(TestScreenReader)
 #include "tst_a11y.moc"

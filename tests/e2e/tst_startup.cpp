@@ -67,7 +67,7 @@ QString describe(int status)
 } // namespace
 
 // How the program starts where it cannot, or where its environment asks for what cannot work.
-class tst_startup : public QObject {
+class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
@@ -77,7 +77,7 @@ private slots:
     void unusableScaleFactor();
 };
 
-void tst_startup::noDisplay_data()
+void TestStartup::noDisplay_data()
 {
     QTest::addColumn<QStringList>("variables"); // NAME=value, on an environment with no display
     QTest::addColumn<QStringList>("said"); // what the line names as tried
@@ -97,7 +97,7 @@ void tst_startup::noDisplay_data()
         << QStringList { "QT_QPA_PLATFORM=nonsense" } << QStringList { "nonsense" };
 }
 
-void tst_startup::noDisplay()
+void TestStartup::noDisplay()
 {
     QFETCH(QStringList, variables);
     QFETCH(QStringList, said);
@@ -123,7 +123,7 @@ void tst_startup::noDisplay()
     QVERIFY2(!QFile::exists(folder.filePath("core")), "a core was dumped");
 }
 
-void tst_startup::unusableScaleFactor_data()
+void TestStartup::unusableScaleFactor_data()
 {
     QTest::addColumn<QString>("factor");
     QTest::addColumn<QSize>("client"); // the game window's client area
@@ -134,7 +134,7 @@ void tst_startup::unusableScaleFactor_data()
     QTest::newRow("2, a usable one") << "2" << QSize(1048, 862) << false;
 }
 
-void tst_startup::unusableScaleFactor()
+void TestStartup::unusableScaleFactor()
 {
     QFETCH(QString, factor);
     QFETCH(QSize, client);
@@ -171,5 +171,5 @@ void tst_startup::unusableScaleFactor()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_startup)
+QTEST_GUILESS_MAIN(TestStartup)
 #include "tst_startup.moc"

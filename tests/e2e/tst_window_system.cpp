@@ -21,7 +21,7 @@ constexpr QPoint Aside { 640, 440 };
 // What X lets one program do to another's windows, and what the X server alone decides where no
 // window manager runs: the game is driven as a player would, while another client takes its
 // windows away.
-class tst_window_system : public QObject {
+class TestWindowSystem : public QObject {
     Q_OBJECT
 
 private slots:
@@ -51,21 +51,21 @@ private:
     QRect client;
 };
 
-void tst_window_system::initTestCase()
+void TestWindowSystem::initTestCase()
 {
     QVERIFY2(pictures.load(TAVREL_ASSETS), "the game's pictures do not load");
     QString error;
     QVERIFY2(desktop.start(error), qPrintable(error));
 }
 
-void tst_window_system::init()
+void TestWindowSystem::init()
 {
     on = &desktop;
     if (QTest::currentTestFunction() != QLatin1String("showingAnOpenWindowRaisesIt"))
         CHECKED(startGame(desktop));
 }
 
-void tst_window_system::cleanup()
+void TestWindowSystem::cleanup()
 {
     if (game && QTest::currentTestFailed())
         qInfo("the game's output: %s", game->readAll().constData());
@@ -77,7 +77,7 @@ void tst_window_system::cleanup()
     gameWindow = 0;
 }
 
-void tst_window_system::startGame(const Desktop& display)
+void TestWindowSystem::startGame(const Desktop& display)
 {
     on = &display;
     game = std::make_unique<QProcess>();
@@ -90,7 +90,7 @@ void tst_window_system::startGame(const Desktop& display)
         "the game window is not drawn");
 }
 
-void tst_window_system::waitForWindow(const QString& title, quint64& window, int milliseconds)
+void TestWindowSystem::waitForWindow(const QString& title, quint64& window, int milliseconds)
 {
     QList<quint64> found;
     const bool shown = pollFor(milliseconds, [&] {
@@ -103,13 +103,13 @@ void tst_window_system::waitForWindow(const QString& title, quint64& window, int
     window = found.front();
 }
 
-void tst_window_system::waitForNoWindow(const QString& title)
+void TestWindowSystem::waitForNoWindow(const QString& title)
 {
     QVERIFY2(pollFor(5000, [&] { return on->windows(game->processId(), title).isEmpty(); }),
         qPrintable(QString("the window \"%1\" stays").arg(title)));
 }
 
-void tst_window_system::takeAway(quint64 window, const QString& how)
+void TestWindowSystem::takeAway(quint64 window, const QString& how)
 {
     if (how == "unmapped") {
         on->unmap(window);
@@ -122,23 +122,23 @@ void tst_window_system::takeAway(quint64 window, const QString& how)
     QVERIFY2(destroyer.exitCode() == 0, destroyer.readAllStandardError().constData());
 }
 
-QImage tst_window_system::shoot() { return on->screenshot().copy(client); }
+QImage TestWindowSystem::shoot() { return on->screenshot().copy(client); }
 
-void tst_window_system::expectShipAt(QPoint place)
+void TestWindowSystem::expectShipAt(QPoint place)
 {
     QVERIFY2(pollFor(3000, [&] { return field::shows(shoot(), place, pictures.ship); }),
         qPrintable(QString("the ship is not at %1,%2").arg(place.x()).arg(place.y())));
 }
 
 // Up a row, out of the squares' way: no game-over box comes in the way of a test.
-void tst_window_system::moveShipUp()
+void TestWindowSystem::moveShipUp()
 {
     QVERIFY(on->activate(gameWindow));
     on->type({ "8" });
     CHECKED(expectShipAt(ShipUp));
 }
 
-void tst_window_system::windowTakenAway_data()
+void TestWindowSystem::windowTakenAway_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("how");
@@ -167,7 +167,7 @@ void tst_window_system::windowTakenAway_data()
                                                  << "Escape";
 }
 
-void tst_window_system::windowTakenAway()
+void TestWindowSystem::windowTakenAway()
 {
     QFETCH(QString, window);
     QFETCH(QString, how);
@@ -246,7 +246,7 @@ void tst_window_system::windowTakenAway()
 }
 
 // The game-over box is the one window the player must answer while nothing else runs.
-void tst_window_system::messageBoxTakenAway()
+void TestWindowSystem::messageBoxTakenAway()
 {
     // The ship waits in the squares' row: four of them meet it, and the game is over.
     quint64 box = 0;
@@ -270,7 +270,7 @@ void tst_window_system::messageBoxTakenAway()
 
 // Where no window manager raises what is activated, the program itself brings a shown window to
 // the top of the stack.
-void tst_window_system::showingAnOpenWindowRaisesIt()
+void TestWindowSystem::showingAnOpenWindowRaisesIt()
 {
     Desktop bare;
     QString error;
@@ -294,5 +294,5 @@ void tst_window_system::showingAnOpenWindowRaisesIt()
     cleanup();
 }
 
-QTEST_GUILESS_MAIN(tst_window_system)
+QTEST_GUILESS_MAIN(TestWindowSystem)
 #include "tst_window_system.moc"

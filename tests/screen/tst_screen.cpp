@@ -71,7 +71,7 @@ bool finerThanDoubled(const QImage& image, const QRect& area)
 
 // The real program on the desktop that TAVREL_SCREEN_DESKTOP names ("x11", "wayland" or
 // "xwayland"), driven as a player would; needs what `scripts/setup --test` installs.
-class tst_screen : public QObject {
+class TestScreen : public QObject {
     Q_OBJECT
 
 private slots:
@@ -155,7 +155,7 @@ private:
     QImage last; // the latest screenshot, kept when a test fails
 };
 
-void tst_screen::initTestCase()
+void TestScreen::initTestCase()
 {
     const QString desktop = qEnvironmentVariable("TAVREL_SCREEN_DESKTOP", "x11");
     driver = ScreenDriver::create(desktop);
@@ -165,7 +165,7 @@ void tst_screen::initTestCase()
     QVERIFY2(driver->start(error), qPrintable(error));
 }
 
-void tst_screen::init()
+void TestScreen::init()
 {
     // A test whose start failed left its game behind: no cleanup runs after a failed init.
     endGame();
@@ -174,7 +174,7 @@ void tst_screen::init()
     CHECKED(startGame());
 }
 
-void tst_screen::startGame(
+void TestScreen::startGame(
     const QStringList& arguments, const QProcessEnvironment& environment, int pixelScale)
 {
     game = std::make_unique<QProcess>();
@@ -189,7 +189,7 @@ void tst_screen::startGame(
     start = last;
 }
 
-void tst_screen::waitForFirstFrame(int pixelScale)
+void TestScreen::waitForFirstFrame(int pixelScale)
 {
     // The ship in its place and both counters drawn, where the desktop has put the window by then.
     const QImage ship = pixelScale == 1 ? pictures.ship : doubled(pictures.ship);
@@ -206,7 +206,7 @@ void tst_screen::waitForFirstFrame(int pixelScale)
         "the game window is not drawn");
 }
 
-void tst_screen::restartGame(const QString& searchPath)
+void TestScreen::restartGame(const QString& searchPath)
 {
     endGame();
     CHECKED(waitForNoWindow("game"));
@@ -215,7 +215,7 @@ void tst_screen::restartGame(const QString& searchPath)
     CHECKED(startGame({}, environment));
 }
 
-void tst_screen::endGame()
+void TestScreen::endGame()
 {
     if (game && game->state() != QProcess::NotRunning) {
         game->kill();
@@ -225,7 +225,7 @@ void tst_screen::endGame()
     gameWindow = 0;
 }
 
-void tst_screen::cleanup()
+void TestScreen::cleanup()
 {
     if (QTest::currentTestFailed()) {
         QString name = QString("screen-%1-%2").arg(driver->name(), QTest::currentTestFunction());
@@ -245,13 +245,13 @@ void tst_screen::cleanup()
     driver->reset();
 }
 
-void tst_screen::cleanupTestCase()
+void TestScreen::cleanupTestCase()
 {
     if (driver)
         driver->stop();
 }
 
-QString tst_screen::gameState() const
+QString TestScreen::gameState() const
 {
     QString state = game->state() == QProcess::NotRunning
         ? QString("the game has ended with status %1").arg(game->exitCode())
@@ -259,13 +259,13 @@ QString tst_screen::gameState() const
     return state + "; its output: " + QString::fromLocal8Bit(game->readAll());
 }
 
-QImage tst_screen::shoot()
+QImage TestScreen::shoot()
 {
     last = driver->grab(client);
     return last;
 }
 
-void tst_screen::waitForWindow(const QString& title, Window& window, int milliseconds)
+void TestScreen::waitForWindow(const QString& title, Window& window, int milliseconds)
 {
     QList<Window> found;
     const bool shown = pollFor(milliseconds, [&] {
@@ -278,13 +278,13 @@ void tst_screen::waitForWindow(const QString& title, Window& window, int millise
     window = found.front();
 }
 
-void tst_screen::waitForNoWindow(const QString& title)
+void TestScreen::waitForNoWindow(const QString& title)
 {
     QVERIFY2(pollFor(5000, [&] { return driver->windows(title).isEmpty(); }),
         qPrintable(QString("the window \"%1\" stays").arg(title)));
 }
 
-void tst_screen::expectFocus(Window window)
+void TestScreen::expectFocus(Window window)
 {
     Window focused = 0;
     const bool held = pollFor(3000, [&] { return (focused = driver->focused()) == window; });
@@ -295,13 +295,13 @@ void tst_screen::expectFocus(Window window)
                            holder.isEmpty() ? "no window of the game" : "\"" + holder + "\"")));
 }
 
-void tst_screen::typeIntoGame(const QStringList& keys)
+void TestScreen::typeIntoGame(const QStringList& keys)
 {
     QVERIFY(driver->focus(gameWindow));
     driver->type(keys);
 }
 
-void tst_screen::expectShipAt(QPoint place)
+void TestScreen::expectShipAt(QPoint place)
 {
     // An enemy passing over the ship hides part of it for a moment.
     if (pollFor(3000, [&] { return field::shows(shoot(), place, pictures.ship); }))
@@ -316,29 +316,29 @@ void tst_screen::expectShipAt(QPoint place)
                          .arg(magenta.bottom())));
 }
 
-void tst_screen::currentEnemies(QList<int>& enemies)
+void TestScreen::currentEnemies(QList<int>& enemies)
 {
     field::currentEnemies([this] { return shoot(); }, pictures, enemies);
 }
 
-void tst_screen::expectStill(const QList<int>& enemies)
+void TestScreen::expectStill(const QList<int>& enemies)
 {
     field::expectStill([this] { return shoot(); }, pictures, enemies);
 }
 
-void tst_screen::expectMoving(const QList<int>& enemies)
+void TestScreen::expectMoving(const QList<int>& enemies)
 {
     field::expectMoving([this] { return shoot(); }, pictures, enemies);
 }
 
-void tst_screen::openAbout(Window& about)
+void TestScreen::openAbout(Window& about)
 {
     QVERIFY(driver->click(gameWindow, Banner));
     CHECKED(waitForWindow("About Tavrel", about));
     QVERIFY(driver->putAside(about));
 }
 
-void tst_screen::askFromMovedGame(Window& quit)
+void TestScreen::askFromMovedGame(Window& quit)
 {
     CHECKED(typeIntoGame({ "8" }));
     CHECKED(expectShipAt(MovedShip));
@@ -348,7 +348,7 @@ void tst_screen::askFromMovedGame(Window& quit)
     QVERIFY(driver->putAside(quit));
 }
 
-void tst_screen::answer(Window window, const QStringList& keys, QPoint button)
+void TestScreen::answer(Window window, const QStringList& keys, QPoint button)
 {
     if (keys.isEmpty()) {
         QVERIFY2(driver->click(window, button),
@@ -359,7 +359,7 @@ void tst_screen::answer(Window window, const QStringList& keys, QPoint button)
     driver->type(keys);
 }
 
-void tst_screen::expectCleanExit()
+void TestScreen::expectCleanExit()
 {
     QVERIFY2(pollFor(5000, [&] { return game->state() == QProcess::NotRunning; }),
         "the game does not end");
@@ -367,7 +367,7 @@ void tst_screen::expectCleanExit()
     QCOMPARE(game->exitCode(), 0);
 }
 
-void tst_screen::designedLayout()
+void TestScreen::designedLayout()
 {
     QCOMPARE(driver->title(gameWindow), QString("game"));
     QCOMPARE(client.size(), ClientSize);
@@ -382,7 +382,7 @@ void tst_screen::designedLayout()
 // A task bar lists each window under the desktop entry that matches the window's class (an X
 // window's, by the entry's StartupWMClass) or app id (a Wayland window's, by the entry's name),
 // and shows the window's own icon at the size it needs, unscaled.
-void tst_screen::desktopIdentity()
+void TestScreen::desktopIdentity()
 {
     QCOMPARE(driver->shell(gameWindow), driver->askedShell());
     const QString startupClass = QSettings(TAVREL_DESKTOP_ENTRY, QSettings::IniFormat)
@@ -431,7 +431,7 @@ void tst_screen::desktopIdentity()
     }
 }
 
-void tst_screen::defaultPlatform()
+void TestScreen::defaultPlatform()
 {
     // Started from the desktop's menu, the game gets no platform and takes the desktop's own.
     endGame();
@@ -441,7 +441,7 @@ void tst_screen::defaultPlatform()
     QCOMPARE(driver->shell(gameWindow), driver->defaultShell());
 }
 
-void tst_screen::dialogsWholeOnScreen()
+void TestScreen::dialogsWholeOnScreen()
 {
     // A Wayland window cannot choose its place, and desktops put X windows where they like too:
     // the dialogs open where the desktop puts new windows, whole on the screen.
@@ -467,7 +467,7 @@ void tst_screen::dialogsWholeOnScreen()
     QCOMPARE(aboutArea.size(), AboutSize);
 }
 
-void tst_screen::movementKeys_data()
+void TestScreen::movementKeys_data()
 {
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<int>("left");
@@ -492,7 +492,7 @@ void tst_screen::movementKeys_data()
     QTest::newRow("bottom limit creeps back") << repeated("2", 30) << 1800 << 4470;
 }
 
-void tst_screen::movementKeys()
+void TestScreen::movementKeys()
 {
     QFETCH(QStringList, keys);
     QFETCH(int, left);
@@ -503,7 +503,7 @@ void tst_screen::movementKeys()
     CHECKED(expectShipAt(shipPlace(left, top)));
 }
 
-void tst_screen::shot_data()
+void TestScreen::shot_data()
 {
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QPoint>("shipAfter");
@@ -515,7 +515,7 @@ void tst_screen::shot_data()
         << QStringList { "8", "5", "6" } << shipPlace(1900, 1700) << false;
 }
 
-void tst_screen::shot()
+void TestScreen::shot()
 {
     QFETCH(QStringList, keys);
     QFETCH(QPoint, shipAfter);
@@ -539,7 +539,7 @@ void tst_screen::shot()
         QCOMPARE(field::findInRow(last, row, pictures.circle).size(), 1);
 }
 
-void tst_screen::enemiesDrift()
+void TestScreen::enemiesDrift()
 {
     // Out of the squares' row, so that none of them meets the ship and disappears.
     CHECKED(typeIntoGame({ "8" }));
@@ -568,7 +568,7 @@ void tst_screen::enemiesDrift()
         qPrintable(QString("squares go %1 times as fast as circles").arg(ratio)));
 }
 
-void tst_screen::contactsCostLives()
+void TestScreen::contactsCostLives()
 {
     // No key: the ship waits in the squares' row and the first one reaches it after 75 ticks.
     const QImage threeLives = start.copy(LivesArea);
@@ -586,14 +586,14 @@ void tst_screen::contactsCostLives()
     QVERIFY(last.copy(LivesArea) != threeLives);
 }
 
-void tst_screen::gameOver_data()
+void TestScreen::gameOver_data()
 {
     QTest::addColumn<QString>("key");
     QTest::newRow("Enter") << "Return";
     QTest::newRow("Space") << "space";
 }
 
-void tst_screen::gameOver()
+void TestScreen::gameOver()
 {
     QFETCH(QString, key);
 
@@ -642,7 +642,7 @@ void tst_screen::gameOver()
         "the counters do not read 3 and 0 again");
 }
 
-void tst_screen::pauseThroughBanner_data()
+void TestScreen::pauseThroughBanner_data()
 {
     QTest::addColumn<QStringList>("keys"); // none: OK is clicked
     QTest::newRow("OK clicked") << QStringList {};
@@ -650,7 +650,7 @@ void tst_screen::pauseThroughBanner_data()
     QTest::newRow("Enter") << QStringList { "Return" };
 }
 
-void tst_screen::pauseThroughBanner()
+void TestScreen::pauseThroughBanner()
 {
     QFETCH(QStringList, keys);
 
@@ -669,7 +669,7 @@ void tst_screen::pauseThroughBanner()
     CHECKED(expectMoving(paused));
 }
 
-void tst_screen::aboutCloseBoxKeepsPause()
+void TestScreen::aboutCloseBoxKeepsPause()
 {
     CHECKED(typeIntoGame({ "8" }));
     CHECKED(expectShipAt(MovedShip));
@@ -690,7 +690,7 @@ void tst_screen::aboutCloseBoxKeepsPause()
     CHECKED(expectMoving(paused));
 }
 
-void tst_screen::escapeOpensQuitWithFocus()
+void TestScreen::escapeOpensQuitWithFocus()
 {
     Window quit = 0;
     CHECKED(askFromMovedGame(quit));
@@ -700,7 +700,7 @@ void tst_screen::escapeOpensQuitWithFocus()
     CHECKED(expectFocus(quit));
 }
 
-void tst_screen::escapeThenNo_data()
+void TestScreen::escapeThenNo_data()
 {
     QTest::addColumn<QStringList>("keys"); // none: No is clicked
     QTest::newRow("Alt+N") << QStringList { "alt+n" };
@@ -708,7 +708,7 @@ void tst_screen::escapeThenNo_data()
     QTest::newRow("No clicked") << QStringList {};
 }
 
-void tst_screen::escapeThenNo()
+void TestScreen::escapeThenNo()
 {
     QFETCH(QStringList, keys);
     SKIP_IF(driver->cannotType(keys));
@@ -730,7 +730,7 @@ void tst_screen::escapeThenNo()
     CHECKED(expectShipAt(shipPlace(1900, 1700)));
 }
 
-void tst_screen::escapeThenYes_data()
+void TestScreen::escapeThenYes_data()
 {
     QTest::addColumn<QStringList>("keys"); // none: Yes is clicked
     QTest::newRow("Alt+Y") << QStringList { "alt+y" };
@@ -738,7 +738,7 @@ void tst_screen::escapeThenYes_data()
     QTest::newRow("Yes clicked") << QStringList {};
 }
 
-void tst_screen::escapeThenYes()
+void TestScreen::escapeThenYes()
 {
     QFETCH(QStringList, keys);
     SKIP_IF(driver->cannotType(keys));
@@ -749,7 +749,7 @@ void tst_screen::escapeThenYes()
     CHECKED(expectCleanExit());
 }
 
-void tst_screen::enterInQuitWindowClicksNothing_data()
+void TestScreen::enterInQuitWindowClicksNothing_data()
 {
     QTest::addColumn<QString>("enter");
     QTest::addColumn<bool>("onNo");
@@ -759,7 +759,7 @@ void tst_screen::enterInQuitWindowClicksNothing_data()
     QTest::newRow("keypad Enter, No focused") << "KP_Enter" << true;
 }
 
-void tst_screen::enterInQuitWindowClicksNothing()
+void TestScreen::enterInQuitWindowClicksNothing()
 {
     QFETCH(QString, enter);
     QFETCH(bool, onNo);
@@ -786,14 +786,14 @@ void tst_screen::enterInQuitWindowClicksNothing()
     CHECKED(expectShipAt(MovedShip));
 }
 
-void tst_screen::closingGameThenNo_data()
+void TestScreen::closingGameThenNo_data()
 {
     QTest::addColumn<QStringList>("keys"); // none: No is clicked
     QTest::newRow("Alt+N") << QStringList { "alt+n" };
     QTest::newRow("No clicked") << QStringList {};
 }
 
-void tst_screen::closingGameThenNo()
+void TestScreen::closingGameThenNo()
 {
     QFETCH(QStringList, keys);
     SKIP_IF(driver->cannotType(keys));
@@ -830,7 +830,7 @@ void tst_screen::closingGameThenNo()
     CHECKED(expectShipAt(shipPlace(1800, 1900)));
 }
 
-void tst_screen::closingLastWindowEnds()
+void TestScreen::closingLastWindowEnds()
 {
     QVERIFY(driver->close(gameWindow));
     Window quit = 0;
@@ -841,7 +841,7 @@ void tst_screen::closingLastWindowEnds()
     CHECKED(expectCleanExit());
 }
 
-void tst_screen::refusedActivationOnlyMarksUrgent()
+void TestScreen::refusedActivationOnlyMarksUrgent()
 {
     SKIP_IF(driver->lacks(Feature::RefusedActivation));
     // A desktop that lets no window take the focus, even with a token (sway's own default),
@@ -855,14 +855,14 @@ void tst_screen::refusedActivationOnlyMarksUrgent()
     CHECKED(expectFocus(quit));
 }
 
-void tst_screen::minimisedWindowComesBack_data()
+void TestScreen::minimisedWindowComesBack_data()
 {
     QTest::addColumn<QString>("window");
     QTest::newRow("About, by the banner") << "About Tavrel";
     QTest::newRow("game, by No") << "game";
 }
 
-void tst_screen::minimisedWindowComesBack()
+void TestScreen::minimisedWindowComesBack()
 {
     QFETCH(QString, window);
     SKIP_IF(driver->lacks(Feature::Minimise));
@@ -900,7 +900,7 @@ void tst_screen::minimisedWindowComesBack()
         CHECKED(expectStill(paused));
 }
 
-void tst_screen::escapeAfterSystemInfoMessage()
+void TestScreen::escapeAfterSystemInfoMessage()
 {
     SKIP_IF(driver->cannotType({ "alt+s" }));
     // Nowhere to look for a system information program: the message follows.
@@ -931,7 +931,7 @@ void tst_screen::escapeAfterSystemInfoMessage()
     QVERIFY2(driver->windows("Quit").isEmpty(), "the quit window opened");
 }
 
-void tst_screen::heldKeyOnSystemInfo_data()
+void TestScreen::heldKeyOnSystemInfo_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("starts");
@@ -942,7 +942,7 @@ void tst_screen::heldKeyOnSystemInfo_data()
     QTest::newRow("Alt+S") << "alt+s" << 1 << true;
 }
 
-void tst_screen::heldKeyOnSystemInfo()
+void TestScreen::heldKeyOnSystemInfo()
 {
     QFETCH(QString, key);
     QFETCH(int, starts);
@@ -995,7 +995,7 @@ void tst_screen::heldKeyOnSystemInfo()
     QCOMPARE(driver->windows("game"), QList<Window> { gameWindow });
 }
 
-void tst_screen::heldDigitKeepsMoving()
+void TestScreen::heldDigitKeepsMoving()
 {
     // Buttons click once for a held key; the game's own keys repeat, and the ship keeps going.
     CHECKED(typeIntoGame({ "8" }));
@@ -1013,7 +1013,7 @@ void tst_screen::heldDigitKeepsMoving()
         "a held 6 moved the ship less than three steps");
 }
 
-void tst_screen::qtOptionsHaveNoEffect()
+void TestScreen::qtOptionsHaveNoEffect()
 {
     endGame();
     CHECKED(waitForNoWindow("game"));
@@ -1023,14 +1023,14 @@ void tst_screen::qtOptionsHaveNoEffect()
     QVERIFY(driver->windows("x").isEmpty());
 }
 
-void tst_screen::crispAtScaleTwo_data()
+void TestScreen::crispAtScaleTwo_data()
 {
     QTest::addColumn<bool>("outputScale"); // else Qt's own scale factor
     QTest::newRow("QT_SCALE_FACTOR=2") << false;
     QTest::newRow("output scale 2") << true;
 }
 
-void tst_screen::crispAtScaleTwo()
+void TestScreen::crispAtScaleTwo()
 {
     QFETCH(bool, outputScale);
     SKIP_IF(driver->lacks(outputScale ? Feature::OutputScale : Feature::DoubledWindow));
@@ -1062,5 +1062,5 @@ void tst_screen::crispAtScaleTwo()
         QVERIFY2(sharpText, "the text is a doubled picture");
 }
 
-QTEST_GUILESS_MAIN(tst_screen)
+QTEST_GUILESS_MAIN(TestScreen)
 #include "tst_screen.moc"
