@@ -5,6 +5,7 @@
 #include "layout.h"
 #include "poll.h"
 #include "screen_driver.h"
+#include "tavrel_identity.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -426,7 +427,10 @@ void TestScreen::desktopIdentity()
                                    .arg(factor)));
             }
         }
-        QVERIFY2(sizes == QString("16 22 24 32 48 64 128 256").split(' '),
+        QStringList themeSizes;
+        for (const int size : tavrel_identity::iconSizes)
+            themeSizes.append(QString::number(size));
+        QVERIFY2(sizes == themeSizes,
             qPrintable(QString("%1 window: icon sizes %2").arg(window.name, sizes.join(" "))));
     }
 }
