@@ -3,6 +3,7 @@
 #
 #   field FILE KEY       the first value of KEY in FILE ("first_median_ms=" style keys included)
 #   values FILE KEY      every value of KEY in FILE, one a line
+#   all FILE KEY         every value of KEY in FILE, on one line
 #   median FILE KEY      the median of them, by the rule of every percentile here (see
 #                        BENCHMARKS.md): nearest rank, so of an even count the lower middle one
 #   verdict WHAT VALUE LIMIT [within]
@@ -12,6 +13,8 @@
 values() { sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" "$1"; }
 
 field() { values "$1" "$2" | head -1; }
+
+all() { values "$1" "$2" | paste -sd' ' -; }
 
 median() {
     values "$1" "$2" | sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }'
