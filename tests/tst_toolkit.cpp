@@ -156,6 +156,21 @@ private slots:
         QVERIFY(!app->ended());
     }
 
+    // Shown after another program destroyed it, before the event loop came to the destruction
+    // (a click right after it): closed first, as by its close box, and a new window is shown.
+    void windowShownRightAfterItsDestruction()
+    {
+        toolkit::Form& sheet = app->show<Sheet>();
+        app->show<Box>();
+        auto* window = static_cast<toolkit::FormWindow*>(sheet.widget());
+        window->setDestroyedOutside();
+        toolkit::Form& shown = app->show<Sheet>();
+        QCOMPARE(unloadsSeen, 1);
+        QVERIFY(&shown != &sheet);
+        QCOMPARE(app->find<Sheet>(), &shown);
+        QVERIFY(shown.widget()->isVisible());
+    }
+
     // Counting windows, not visible ones: a window out of the task bar still keeps it going.
     void programEndsWithItsLastWindow()
     {

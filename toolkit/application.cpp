@@ -2,6 +2,7 @@
 
 #include "toolkit/accessibility.h"
 #include "toolkit/form.h"
+#include "toolkit/form_window.h"
 #include "toolkit/qt_conversions.h"
 #include "toolkit/scale_factor.h"
 #include "toolkit/startup_messages.h"
@@ -141,6 +142,10 @@ Application& Application::instance()
 Form& Application::show(FormKey key)
 {
     Slot& slot = slotOf(key);
+    // One that another program destroyed, and the event loop has not closed yet, goes first, as
+    // by its close box: the window shown is a new one.
+    if (slot.form && slot.form->window->isDestroyedOutside())
+        slot.form->window->destroyedOutside();
     if (!slot.form) {
         slot.form = slot.description.create();
         slot.form->Form_Load();

@@ -30,7 +30,11 @@ void FormWindow::showMapped()
     show();
 }
 
-void FormWindow::destroyedOutside() { Application::instance().destroyedOutside(form); }
+void FormWindow::destroyedOutside()
+{
+    destroyedPending = false;
+    Application::instance().destroyedOutside(form);
+}
 
 void FormWindow::closeEvent(QCloseEvent* event)
 {

@@ -20,8 +20,12 @@ public:
 
     // Shows the window; one that another program unmapped is mapped again.
     void showMapped();
-    // What another program did to the window behind Qt's back (WindowSystemWatch).
+    // What another program did to the window behind Qt's back (WindowSystemWatch). A destroyed
+    // window is marked at once and closed as by its close box when the event loop comes to it,
+    // or sooner, if the program shows it meanwhile.
     void setUnmappedOutside(bool unmapped) { unmappedOutside = unmapped; }
+    void setDestroyedOutside() { destroyedPending = true; }
+    bool isDestroyedOutside() const { return destroyedPending; }
     void destroyedOutside();
 
 protected:
@@ -34,6 +38,7 @@ private:
 
     Form& form;
     bool unmappedOutside = false;
+    bool destroyedPending = false;
     struct {
         int key = 0;
         quint64 timestamp = 0;

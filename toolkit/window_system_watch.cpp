@@ -67,6 +67,8 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
         const quint32 id = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
         if (QWidget* window = topLevelWith(id)) {
             gone.insert(id);
+            if (auto* form = dynamic_cast<FormWindow*>(window))
+                form->setDestroyedOutside();
             destroyed(*window);
         }
         return false;
@@ -95,7 +97,8 @@ void WindowSystemWatch::destroyed(QWidget& window)
         &window,
         [&window] {
             if (auto* form = dynamic_cast<FormWindow*>(&window)) {
-                form->destroyedOutside();
+                if (form->isDestroyedOutside())
+                    form->destroyedOutside();
             } else if (auto* box = qobject_cast<QMessageBox*>(&window)) {
                 // The one answer a message box has.
                 if (QAbstractButton* ok = box->button(QMessageBox::Ok))
