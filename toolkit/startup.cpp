@@ -1,0 +1,65 @@
+#include "toolkit/application.h"
+
+#include "toolkit/form.h"
+#include "toolkit/qt_conversions.h"
+#include "toolkit/scale_factor.h"
+#include "toolkit/startup_messages.h"
+#include "toolkit/window_system_watch.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+// Starting the Qt process for the program, and leaving it.
+namespace toolkit {
+
+namespace {
+
+// The start-up window's icon stands for the program: the task bar shows it for every window and
+// message box that has no icon of its own.
+void adoptProgramIcon(const Form& startup)
+{
+    QApplication::setWindowIcon(startup.widget()->windowIcon());
+}
+
+// Qt 6.4's Wayland plugin can deadlock while it closes its connection (its event thread waits for
+// a read that never comes), leaving a process without windows that never ends. By then the
+// program has ended and has nothing to save, so on Wayland it leaves without Qt's teardown.
+int finish(int status)
+{
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
+} // namespace
+
+int Application::exec(const char* programName, std::string title,
+    std::vector<FormDescription> forms, DesktopIdentity desktop)
+{
+    std::string name = programName ? programName : "";
+    const std::string shortName = std::filesystem::path(name).filename().string();
+    int argc = 1;
+    char* argv[] = { name.data(), nullptr };
+    ignoreUnusableScaleFactor(shortName);
+    StartupMessages startup(shortName);
+    QApplication qtApp(argc, argv);
+    startup.handOver();
+    WindowSystemWatch watch;
+    qtApp.installNativeEventFilter(&watch);
+    // The program decides when it ends: its last window may be one that Qt would not count.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(toQString(title));
+    QGuiApplication::setDesktopFileName(toQString(desktop.entryId));
+    Application app(std::move(title), std::move(forms), std::move(desktop));
+    adoptProgramIcon(app.showStartupForm());
+    return finish(QApplication::exec());
+}
+
+} // namespace toolkit
