@@ -158,6 +158,16 @@ quint64 showGame(const Desktop& desktop, QProcess& game, const QStringList& comm
     return windows.size() == 1 ? windows.front() : 0;
 }
 
+// Something is drawn in the area: a window left unpainted shows one colour.
+bool drawn(const QImage& area)
+{
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            if (area.pixel(x, y) != area.pixel(0, 0))
+                return true;
+    return false;
+}
+
 QByteArray noWindow(const QProcess& game, const QString& said)
 {
     return QString("no game window; %1, it said: %2")
@@ -325,6 +335,9 @@ void TestStartup::playsWithoutAStream()
     const quint64 window = showGame(desktop, game,
         { "/bin/sh", "-c", "exec \"$0\" " + redirection, TAVREL_PROGRAM }, environment, said);
     QVERIFY2(window != 0, noWindow(game, said).constData());
+    const QRect client = desktop.clientArea(window);
+    QVERIFY2(pollFor(WindowTimeout, [&] { return drawn(desktop.screenshot().copy(client)); }),
+        "the game window is not drawn");
 
     // What Qt said as the program started comes while the game plays, not when it ends.
     if (listened) {
