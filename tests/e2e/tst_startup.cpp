@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -32,7 +31,7 @@ struct Run {
 // What a start is given beyond its environment.
 struct Surroundings {
     int closedStream = -1; // a standard stream it starts without
-    rlim_t addressSpace = RLIM_INFINITY; // bytes, as `ulimit -v` sets
+    rlim_t addressSpace = RLIM_INFINITY; // bytes (`ulimit -v` counts KiB)
 };
 
 // Runs the program to its end in a folder of its own, with cores allowed: a crash would leave
