@@ -89,6 +89,8 @@ int Application::exec(const char* programName, std::string title,
     QGuiApplication::setDesktopFileName(toQString(desktop.entryId));
     Application app(std::move(title), std::move(forms), std::move(desktop));
     adoptProgramIcon(app.showStartupForm());
+    // Only now: Qt starts the accessibility bus's thread as the first window shows, and waits for
+    // good for one it could not start.
     startup.handOver();
     return finish(QApplication::exec());
 }
