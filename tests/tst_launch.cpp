@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +52,15 @@ QStringList fileLines(const QString& path)
 
 std::string bytes(const QByteArray& array) { return std::string(array.constData(), array.size()); }
 
+// The "name=value" lines a file holds, by name.
+QMap<QString, QString> fileFields(const QString& path)
+{
+    QMap<QString, QString> fields;
+    for (const QString& line : fileLines(path))
+        fields.insert(line.section('=', 0, 0), line.section('=', 1));
+    return fields;
+}
+
 bool hasChildren()
 {
     errno = 0;
@@ -72,6 +84,7 @@ private slots:
     void refusesWhatCannotStart();
     void startsTwice();
     void runsOnItsOwn();
+    void startsAsFromTheDesktop();
 
 private:
     // Every test works in a fresh folder that is also the current one, so a command that a shell
@@ -188,7 +201,7 @@ void TestLaunch::startsTheExactPath()
     const QString asked = backslash ? root.filePath(subfolder) + '\\' + name : path;
     platform::startProgram(asked.toStdString());
 
-    // No arguments, and its own path as the program name.
+    // No arguments, and the very file asked for ran (a script reads its path as $0).
     QTRY_COMPARE(fileLines(root.filePath(subfolder + "/marker")), QStringList { "0|" + path });
     QCOMPARE(root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList { subfolder });
@@ -270,6 +283,37 @@ void TestLaunch::runsOnItsOwn()
     writeFile(root.filePath("go"), {}, false);
     QTRY_COMPARE(fileLines(root.filePath("marker")), QStringList { "released" });
     QVERIFY(!hasChildren());
+}
+
+// The program starts as one started from the desktop would: named by its path, with no signal
+// blocked or ignored whatever this process has, and in a session of its own, where a hang-up of
+// this process's terminal does not reach it.
+void TestLaunch::startsAsFromTheDesktop()
+{
+    const QString path = QDir(folder->path()).filePath("marker program");
+    QVERIFY(QFile::copy(TAVREL_LAUNCH_MARKER, path));
+
+    sigset_t blocked, saved;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigaddset(&blocked, SIGCHLD);
+    QCOMPARE(pthread_sigmask(SIG_BLOCK, &blocked, &saved), 0);
+    const auto savedHangUp = std::signal(SIGHUP, SIG_IGN);
+    const auto savedPipe = std::signal(SIGPIPE, SIG_IGN);
+    platform::startProgram(path.toStdString());
+    std::signal(SIGPIPE, savedPipe);
+    std::signal(SIGHUP, savedHangUp);
+    QCOMPARE(pthread_sigmask(SIG_SETMASK, &saved, nullptr), 0);
+
+    const QString seenPath = QDir(folder->path()).filePath("seen");
+    QTRY_VERIFY(QFile::exists(seenPath));
+    const QMap<QString, QString> seen = fileFields(seenPath);
+    QCOMPARE(seen.value("argv0"), path);
+    QCOMPARE(seen.value("argc"), "1");
+    QCOMPARE(seen.value("SigBlk"), "0000000000000000");
+    QCOMPARE(seen.value("SigIgn"), "0000000000000000");
+    QVERIFY(!seen.value("session").isEmpty());
+    QVERIFY2(seen.value("session") != QString::number(getsid(0)), "it is in this session");
 }
 
 QTEST_GUILESS_MAIN(TestLaunch)

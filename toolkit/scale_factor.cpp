@@ -1,10 +1,11 @@
 #include "toolkit/scale_factor.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace toolkit {
 
@@ -15,21 +16,43 @@ namespace {
 constexpr double SmallestFactor = 0.1;
 constexpr double LargestFactor = 16;
 
+struct Setting {
+    const char* variable;
+    bool perScreen; // a list of factors, each alone or after a screen's name and "="
+};
+constexpr Setting settings[]
+    = { { "QT_SCALE_FACTOR", false }, { "QT_SCREEN_SCALE_FACTORS", true } };
+
+bool usable(const QString& factor)
+{
+    bool isNumber = false;
+    const double value = factor.toDouble(&isNumber);
+    return !isNumber || (std::isfinite(value) && value >= SmallestFactor && value <= LargestFactor);
+}
+
+bool allUsable(const Setting& setting, const QString& text)
+{
+    if (!setting.perScreen)
+        return usable(text);
+    const QStringList screens = text.split(QLatin1Char(';'));
+    return std::all_of(screens.begin(), screens.end(),
+        [](const QString& screen) { return usable(screen.section(QLatin1Char('='), -1)); });
+}
+
 } // namespace
 
-void ignoreUnusableScaleFactor(const std::string& programName)
+void ignoreUnusableScaleFactors(const std::string& programName)
 {
-    const char* variable = "QT_SCALE_FACTOR";
-    if (!qEnvironmentVariableIsSet(variable))
-        return;
-    const QString text = qEnvironmentVariable(variable);
-    bool isNumber = false;
-    const double factor = text.toDouble(&isNumber);
-    if (!isNumber || (std::isfinite(factor) && factor >= SmallestFactor && factor <= LargestFactor))
-        return;
-    std::fprintf(stderr, "%s: ignoring %s=%s: the scale factor must be from %g to %g\n",
-        programName.c_str(), variable, qPrintable(text), SmallestFactor, LargestFactor);
-    qunsetenv(variable);
+    for (const Setting& setting : settings) {
+        if (!qEnvironmentVariableIsSet(setting.variable))
+            continue;
+        const QString text = qEnvironmentVariable(setting.variable);
+        if (allUsable(setting, text))
+            continue;
+        qWarning("%s: ignoring %s=%s: a scale factor must be from %g to %g", programName.c_str(),
+            setting.variable, qPrintable(text), SmallestFactor, LargestFactor);
+        qunsetenv(setting.variable);
+    }
 }
 
 } // namespace toolkit

@@ -7,17 +7,46 @@
 #include "toolkit/window_system_watch.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <utility>
 
 // Starting the Qt process for the program, and leaving it.
 namespace toolkit {
 
 namespace {
+
+// Qt's windows draw on true-colour pixels of 15 bits or more: on a screen of fewer they map
+// black, and every paint fails with a warning.
+constexpr int SmallestDepth = 15;
+
+// A program started with a standard stream closed (`tavrel 2>&-`) would give that number to the
+// next file it opens: the display's connection, into which Qt's warnings would then be written.
+void keepStandardStreamsOpen()
+{
+    for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+        if (::fcntl(stream, F_GETFD) < 0 && errno == EBADF)
+            ::open("/dev/null", O_RDWR);
+    }
+}
+
+void requireDrawableScreen(StartupMessages& startup)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        startup.noScreen();
+    if (screen->depth() < SmallestDepth)
+        startup.fail("cannot draw on this display: its " + std::to_string(screen->depth())
+            + " bits a pixel are too few, " + std::to_string(SmallestDepth) + " at least");
+}
 
 // The start-up window's icon stands for the program: the task bar shows it for every window and
 // message box that has no icon of its own.
@@ -43,14 +72,15 @@ int finish(int status)
 int Application::exec(const char* programName, std::string title,
     std::vector<FormDescription> forms, DesktopIdentity desktop)
 {
+    keepStandardStreamsOpen();
     std::string name = programName ? programName : "";
     const std::string shortName = std::filesystem::path(name).filename().string();
     int argc = 1;
     char* argv[] = { name.data(), nullptr };
-    ignoreUnusableScaleFactor(shortName);
     StartupMessages startup(shortName);
+    ignoreUnusableScaleFactors(shortName);
     QApplication qtApp(argc, argv);
-    startup.handOver();
+    requireDrawableScreen(startup);
     WindowSystemWatch watch;
     qtApp.installNativeEventFilter(&watch);
     // The program decides when it ends: its last window may be one that Qt would not count.
@@ -59,6 +89,9 @@ int Application::exec(const char* programName, std::string title,
     QGuiApplication::setDesktopFileName(toQString(desktop.entryId));
     Application app(std::move(title), std::move(forms), std::move(desktop));
     adoptProgramIcon(app.showStartupForm());
+    // Only now: Qt starts the accessibility bus's thread as the first window shows, and waits for
+    // good for one it could not start.
+    startup.handOver();
     return finish(QApplication::exec());
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace toolkit {
 
-// Holds what Qt says while it opens the display. Where no display opens, Qt would abort with a
-// core dump after lines of advice about reinstalling; the program says instead, in one line,
-// what it tried, and ends with status 1. Once the display is open, Qt's messages go on as usual,
-// those held back included.
+// Holds what Qt says while the program starts: while it opens the display and until the first
+// window is up. A start that cannot go on says why in one line on standard error and ends with
+// status 1, where Qt would abort with a core dump after lines of advice about reinstalling, or
+// wait for good on a thread it could not create. Once the start has succeeded, Qt's messages go
+// on as usual, those held back first.
 class StartupMessages {
 public:
     explicit StartupMessages(std::string programName);
@@ -15,11 +17,23 @@ public:
     StartupMessages& operator=(const StartupMessages&) = delete;
     ~StartupMessages();
 
-    // The display is open: Qt's own handling again, from now on.
+    // The start has succeeded: Qt's own handling again, from now on.
     void handOver();
+
+    // The platform Qt chose has no screen to show a window on.
+    [[noreturn]] void noScreen();
+    // The start cannot go on: says why, in the one line, and ends with status 1.
+    [[noreturn]] void fail(const std::string& why);
 
 private:
     bool holding = true;
 };
+
+// Why no display opened, from what Qt said while it tried, in order: each platform it tried,
+// once, with the reason it failed for ("xcb: could not connect to display :7; nonsense: no such
+// platform"). `end` is what ended the start (Qt's fatal message), and `chosen` the platform Qt had
+// settled on by then, if any: that one failed after it started.
+std::string whyNoDisplay(
+    const std::vector<std::string>& said, const std::string& end, const std::string& chosen);
 
 } // namespace toolkit

@@ -3,10 +3,13 @@
 
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,14 +18,26 @@
 
 namespace {
 
+// Long enough for a start on a busy machine; a program still running then has hung.
+constexpr int EndTimeout = 20000;
+constexpr int WindowTimeout = 10000;
+
 struct Run {
     int status = 0; // as waitpid gives it
+    bool hung = false; // still running when the time was up, and killed
     QByteArray errors;
+};
+
+// What a start is given beyond its environment.
+struct Surroundings {
+    int closedStream = -1; // a standard stream it starts without
+    rlim_t addressSpace = RLIM_INFINITY; // bytes (`ulimit -v` counts KiB)
 };
 
 // Runs the program to its end in a folder of its own, with cores allowed: a crash would leave
 // one, and waitpid says whether it did.
-Run runToEnd(const QProcessEnvironment& environment, const QTemporaryDir& folder)
+Run runToEnd(const QProcessEnvironment& environment, const QTemporaryDir& folder,
+    const Surroundings& surroundings)
 {
     std::vector<QByteArray> entries;
     for (const QString& name : environment.keys())
@@ -38,104 +53,340 @@ Run runToEnd(const QProcessEnvironment& environment, const QTemporaryDir& folder
 
     const pid_t child = fork();
     if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         const rlimit cores { RLIM_INFINITY, RLIM_INFINITY };
         setrlimit(RLIMIT_CORE, &cores);
+        const rlimit space { surroundings.addressSpace, surroundings.addressSpace };
+        setrlimit(RLIMIT_AS, &space);
         const int errors = open(errorsPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (errors < 0 || dup2(errors, STDERR_FILENO) < 0 || chdir(folderPath.constData()) != 0)
             _exit(125);
+        close(errors);
+        if (surroundings.closedStream >= 0)
+            close(surroundings.closedStream);
         execve(program, argv, envp.data());
         _exit(126);
     }
     Run run;
-    if (child < 0 || waitpid(child, &run.status, 0) != child)
-        return { -1, "fork or waitpid failed" };
+    if (child < 0)
+        return { -1, false, "fork failed" };
+    const bool ended
+        = pollFor(EndTimeout, [&] { return waitpid(child, &run.status, WNOHANG) != 0; });
+    if (!ended) {
+        run.hung = true;
+        kill(child, SIGKILL);
+        waitpid(child, &run.status, 0);
+    }
     QFile errors(folder.filePath("stderr"));
     if (errors.open(QIODevice::ReadOnly))
         run.errors = errors.readAll();
     return run;
 }
 
-QString describe(int status)
+QString describe(const Run& run)
 {
-    if (WIFSIGNALED(status))
+    if (run.hung)
+        return "it still ran when the time was up";
+    if (WIFSIGNALED(run.status))
         return QString("killed by signal %1%2")
-            .arg(WTERMSIG(status))
-            .arg(WCOREDUMP(status) ? ", core dumped" : "");
-    return QString("status %1").arg(WEXITSTATUS(status));
+            .arg(WTERMSIG(run.status))
+            .arg(WCOREDUMP(run.status) ? ", core dumped" : "");
+    return QString("status %1").arg(WEXITSTATUS(run.status));
+}
+
+// An X server of the depth asked for, with no window manager: what some machines and remote
+// sessions offer.
+class XServer {
+public:
+    bool start(int depth, QString& error)
+    {
+        server.setStandardErrorFile(QProcess::nullDevice());
+        server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        // -displayfd 1: the server takes a free display and writes its number to standard output.
+        server.start("Xvfb",
+            { "-displayfd", "1", "-screen", "0", QString("800x600x%1").arg(depth), "-nolisten",
+                "tcp" });
+        if (!server.waitForStarted(WindowTimeout)) {
+            error = "Xvfb does not start (scripts/setup --test installs it)";
+            return false;
+        }
+        QByteArray said;
+        pollFor(WindowTimeout, [&] {
+            said += server.readAllStandardOutput();
+            return said.contains('\n') || server.state() == QProcess::NotRunning;
+        });
+        bool isNumber = false;
+        const int number = said.trimmed().toInt(&isNumber);
+        if (!isNumber) {
+            error = QString("Xvfb at depth %1 gave no display number").arg(depth);
+            return false;
+        }
+        display = QString(":%1").arg(number);
+        return true;
+    }
+    ~XServer()
+    {
+        server.kill();
+        server.waitForFinished(3000);
+    }
+
+    QString display;
+
+private:
+    QProcess server;
+};
+
+QString literally(const QString& line)
+{
+    return QRegularExpression::anchoredPattern(QRegularExpression::escape(line));
+}
+
+// Starts the game with that command and waits for its game window to show: 0 if it never does.
+// `said` is what it said on standard error meanwhile.
+quint64 showGame(const Desktop& desktop, QProcess& game, const QStringList& command,
+    const QProcessEnvironment& environment, QString& said)
+{
+    desktop.launch(game, command.front(), command.mid(1), environment);
+    QList<quint64> windows;
+    if (game.waitForStarted(WindowTimeout))
+        pollFor(WindowTimeout, [&] {
+            windows = desktop.windows(game.processId(), "game");
+            return !windows.isEmpty() || game.state() == QProcess::NotRunning;
+        });
+    said = QString::fromLocal8Bit(game.readAllStandardError());
+    return windows.size() == 1 ? windows.front() : 0;
+}
+
+// Something is drawn in the area: a window left unpainted shows one colour.
+bool drawn(const QImage& area)
+{
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            if (area.pixel(x, y) != area.pixel(0, 0))
+                return true;
+    return false;
+}
+
+QByteArray noWindow(const QProcess& game, const QString& said)
+{
+    return QString("no game window; %1, it said: %2")
+        .arg(game.state() == QProcess::Running ? "it runs" : "it ended", said)
+        .toLocal8Bit();
+}
+
+void end(QProcess& game)
+{
+    game.kill();
+    game.waitForFinished(3000);
 }
 
 } // namespace
 
-// How the program starts where it cannot, or where its environment asks for what cannot work.
+Q_DECLARE_METATYPE(Surroundings)
+
+// How the program starts where it cannot, or where its surroundings ask for what cannot work: it
+// plays, or says why in one line and ends with status 1; never a signal, a hang or a silent
+// process.
 class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
-    void noDisplay_data();
-    void noDisplay();
-    void unusableScaleFactor_data();
-    void unusableScaleFactor();
+    void endsWithOneLine_data();
+    void endsWithOneLine();
+    void playsWithoutAStream_data();
+    void playsWithoutAStream();
+    void scaleFactors_data();
+    void scaleFactors();
 };
 
-void TestStartup::noDisplay_data()
+void TestStartup::endsWithOneLine_data()
 {
-    QTest::addColumn<QStringList>("variables"); // NAME=value, on an environment with no display
-    QTest::addColumn<QStringList>("said"); // what the line names as tried
+    // NAME=value, on an environment of nothing but PATH and a runtime folder; a variable with
+    // no "=" is left out.
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<int>("depth"); // of an X server to start on, if not 0
+    QTest::addColumn<Surroundings>("surroundings");
+    QTest::addColumn<QString>("line"); // a pattern for the whole line
 
-    QTest::newRow("no display at all") << QStringList {} << QStringList { "xcb" };
+    const Surroundings usual;
+    const QString display = "tavrel: cannot open a display: ";
+    QTest::newRow("no display at all")
+        << QStringList {} << 0 << usual << literally(display + "xcb: could not connect to display");
     QTest::newRow("DISPLAY pointing nowhere")
-        << QStringList { "DISPLAY=:4711" } << QStringList { "xcb", ":4711" };
-    QTest::newRow("a dead WAYLAND_DISPLAY") << QStringList { "QT_QPA_PLATFORM=wayland",
-        "WAYLAND_DISPLAY=tavrel-nowhere" } << QStringList { "wayland" };
-    QTest::newRow("Wayland, then X, both dead") << QStringList { "QT_QPA_PLATFORM=wayland;xcb",
-        "WAYLAND_DISPLAY=tavrel-nowhere", "DISPLAY=:4711" }
-                                                << QStringList { "wayland", "xcb", ":4711" };
-    QTest::newRow("a Wayland session whose compositor is gone") << QStringList {
-        "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=tavrel-nowhere", "DISPLAY=:4711"
-    } << QStringList { "wayland", "xcb" };
-    QTest::newRow("a platform Qt does not have")
-        << QStringList { "QT_QPA_PLATFORM=nonsense" } << QStringList { "nonsense" };
+        << QStringList { "DISPLAY=:4711" } << 0 << usual
+        << literally(display + "xcb: could not connect to display :4711");
+    QTest::newRow("a dead WAYLAND_DISPLAY")
+        << QStringList { "QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=tavrel-nowhere" } << 0 << usual
+        << literally(display + "wayland: Failed to create wl_display (No such file or directory)");
+    QTest::newRow("Wayland, then X, both dead")
+        << QStringList { "QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=tavrel-nowhere",
+               "DISPLAY=:4711" }
+        << 0 << usual
+        << literally(display
+               + "wayland: Failed to create wl_display (No such file or directory); "
+                 "xcb: could not connect to display :4711");
+    QTest::newRow("a Wayland session whose compositor is gone")
+        << QStringList { "XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=tavrel-nowhere",
+               "DISPLAY=:4711" }
+        << 0 << usual
+        << literally(display
+               + "wayland: Failed to create wl_display (No such file or directory); "
+                 "xcb: could not connect to display :4711");
+    QTest::newRow("a platform Qt does not have, then X")
+        << QStringList { "QT_QPA_PLATFORM=nonsense;xcb", "DISPLAY=:4711" } << 0 << usual
+        << literally(
+               display + "nonsense: no such platform; xcb: could not connect to display :4711");
+    QTest::newRow("X asked for twice")
+        << QStringList { "QT_QPA_PLATFORM=xcb;xcb", "DISPLAY=:4711" } << 0 << usual
+        << literally(display + "xcb: could not connect to display :4711");
+    QTest::newRow("a bad rounding policy and a bad display")
+        << QStringList { "QT_SCALE_FACTOR_ROUNDING_POLICY=bogus", "DISPLAY=:4711" } << 0 << usual
+        << literally(display + "xcb: could not connect to display :4711");
+    QTest::newRow("an unusable scale factor and a bad display")
+        << QStringList { "QT_SCALE_FACTOR=0", "DISPLAY=:4711" } << 0 << usual
+        << literally(display + "xcb: could not connect to display :4711");
+    QTest::newRow("no standard output")
+        << QStringList { "DISPLAY=:4711" } << 0 << Surroundings { STDOUT_FILENO }
+        << literally(display + "xcb: could not connect to display :4711");
+    QTest::newRow("no standard input")
+        << QStringList { "DISPLAY=:4711" } << 0 << Surroundings { STDIN_FILENO }
+        << literally(display + "xcb: could not connect to display :4711");
+    // The machines that have these devices would show the game on them.
+    if (!QFile::exists("/dev/fb0"))
+        QTest::newRow("the framebuffer, where there is none")
+            << QStringList { "QT_QPA_PLATFORM=linuxfb" } << 0 << usual
+            << literally(display + "linuxfb: no screen");
+    if (!QFile::exists("/dev/dri"))
+        QTest::newRow("EGL on a graphics device, where there is none, with no runtime folder")
+            << QStringList { "QT_QPA_PLATFORM=eglfs", "XDG_RUNTIME_DIR" } << 0 << usual
+            << literally(display + "eglfs: Could not find DRM device!");
+    QTest::newRow("256 colours") << QStringList {} << 8 << usual
+                                 << literally("tavrel: cannot draw on this display: its 8 bits a "
+                                              "pixel are too few, 15 at least");
+    // Enough for the program to load and connect, not for the threads Qt starts.
+    QTest::newRow("ulimit -v 100000")
+        << QStringList {} << 24 << Surroundings { -1, 100000 * 1024 }
+        << QString("^tavrel: cannot start: QThread::start: Thread creation error \\(.+\\)$");
 }
 
-void TestStartup::noDisplay()
+void TestStartup::endsWithOneLine()
 {
     QFETCH(QStringList, variables);
-    QFETCH(QStringList, said);
+    QFETCH(int, depth);
+    QFETCH(Surroundings, surroundings);
+    QFETCH(QString, line);
 
+    XServer server;
+    QString error;
+    if (depth != 0)
+        QVERIFY2(server.start(depth, error), qPrintable(error));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
     environment.insert("XDG_RUNTIME_DIR", folder.path());
-    for (const QString& variable : variables)
-        environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+    if (depth != 0)
+        environment.insert("DISPLAY", server.display);
+    for (const QString& variable : variables) {
+        if (variable.contains('='))
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        else
+            environment.remove(variable);
+    }
 
-    const Run run = runToEnd(environment, folder);
-    QVERIFY2(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1,
-        qPrintable(describe(run.status) + "; it said: " + run.errors));
-    const QList<QByteArray> lines = run.errors.trimmed().split('\n');
-    QVERIFY2(
-        lines.size() == 1 && run.errors.endsWith('\n'), qPrintable("not one line: " + run.errors));
-    const QString line = QString::fromLocal8Bit(lines.front());
-    QVERIFY2(line.startsWith("tavrel: cannot open a display: "), qPrintable(line));
-    for (const QString& word : said)
-        QVERIFY2(line.contains(word), qPrintable(QString("\"%1\" lacks %2").arg(line, word)));
+    const Run run = runToEnd(environment, folder, surroundings);
+    QVERIFY2(!run.hung && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1,
+        qPrintable(describe(run) + "; it said: " + run.errors));
+    QVERIFY2(run.errors.count('\n') == 1 && run.errors.endsWith('\n'),
+        qPrintable("not one line: " + run.errors));
+    const QString said = QString::fromLocal8Bit(run.errors.trimmed());
+    QVERIFY2(QRegularExpression(line).match(said).hasMatch(),
+        qPrintable(QString("\"%1\" is not %2").arg(said, line)));
     QVERIFY2(!QFile::exists(folder.filePath("core")), "a core was dumped");
 }
 
-void TestStartup::unusableScaleFactor_data()
+void TestStartup::playsWithoutAStream_data()
 {
+    QTest::addColumn<QString>("redirection"); // as a shell gives it
+    QTest::addColumn<bool>("listened"); // whether what it says can be read
+
+    // Without a runtime folder, and with a style that does not exist, Qt has warnings to give
+    // as the program starts: with a stream closed, they went into the display's connection.
+    QTest::newRow("all streams") << "" << true;
+    QTest::newRow("no standard error") << "2>&-" << false;
+    QTest::newRow("no standard output") << "1>&-" << true;
+    QTest::newRow("no standard input") << "0<&-" << true;
+}
+
+void TestStartup::playsWithoutAStream()
+{
+    QFETCH(QString, redirection);
+    QFETCH(bool, listened);
+
+    Desktop desktop;
+    QString error;
+    QVERIFY2(desktop.start(error, Desktop::Manager::None), qPrintable(error));
+    QProcessEnvironment environment = desktop.environment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("QT_STYLE_OVERRIDE", "tavrel-nonexistent");
+    QProcess game;
+    QString said;
+    const quint64 window = showGame(desktop, game,
+        { "/bin/sh", "-c", "exec \"$0\" " + redirection, TAVREL_PROGRAM }, environment, said);
+    QVERIFY2(window != 0, noWindow(game, said).constData());
+    const QRect client = desktop.clientArea(window);
+    QVERIFY2(pollFor(WindowTimeout, [&] { return drawn(desktop.screenshot().copy(client)); }),
+        "the game window is not drawn");
+
+    // What Qt said as the program started comes while the game plays, not when it ends.
+    if (listened) {
+        pollFor(WindowTimeout, [&] {
+            said += QString::fromLocal8Bit(game.readAllStandardError());
+            return said.contains("XDG_RUNTIME_DIR") && said.contains("tavrel-nonexistent");
+        });
+        QVERIFY2(said.contains("XDG_RUNTIME_DIR") && said.contains("tavrel-nonexistent"),
+            qPrintable("the start's warnings are not there: " + said));
+    }
+    QCOMPARE(game.state(), QProcess::Running);
+    end(game);
+}
+
+void TestStartup::scaleFactors_data()
+{
+    QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("factor");
     QTest::addColumn<QSize>("client"); // the game window's client area
     QTest::addColumn<bool>("ignored");
 
-    for (const char* factor : { "-1", "0", "nan", "inf", "1000" })
-        QTest::newRow(factor) << factor << QSize(524, 431) << true;
-    QTest::newRow("2, a usable one") << "2" << QSize(1048, 862) << false;
+    const QSize designed(524, 431);
+    for (const char* factor : { "-1", "0", "nan", "inf", "1000", "0.05", "16.5" })
+        QTest::addRow("QT_SCALE_FACTOR=%s", factor)
+            << "QT_SCALE_FACTOR" << factor << designed << true;
+    QTest::newRow("QT_SCALE_FACTOR=2") << "QT_SCALE_FACTOR"
+                                       << "2" << QSize(1048, 862) << false;
+    QTest::newRow("QT_SCALE_FACTOR=0.1") << "QT_SCALE_FACTOR"
+                                         << "0.1" << QSize(52, 43) << false;
+    QTest::newRow("QT_SCALE_FACTOR=16") << "QT_SCALE_FACTOR"
+                                        << "16" << QSize(8384, 6896) << false;
+
+    for (const char* factor : { "0", "0.05", "17", "2;24", "screen=24", "screen=2;other=0.05" })
+        QTest::addRow("QT_SCREEN_SCALE_FACTORS=%s", factor)
+            << "QT_SCREEN_SCALE_FACTORS" << factor << designed << true;
+    QTest::newRow("QT_SCREEN_SCALE_FACTORS=0.1") << "QT_SCREEN_SCALE_FACTORS"
+                                                 << "0.1" << QSize(52, 43) << false;
+    QTest::newRow("QT_SCREEN_SCALE_FACTORS=16") << "QT_SCREEN_SCALE_FACTORS"
+                                                << "16" << QSize(8384, 6896) << false;
+    QTest::newRow("QT_SCREEN_SCALE_FACTORS=screen=2, by the screen's name")
+        << "QT_SCREEN_SCALE_FACTORS"
+        << "screen=2" << QSize(1048, 862) << false;
+    QTest::newRow("QT_SCREEN_SCALE_FACTORS=2;abc, a word left to Qt")
+        << "QT_SCREEN_SCALE_FACTORS"
+        << "2;abc" << QSize(1048, 862) << false;
 }
 
-void TestStartup::unusableScaleFactor()
+void TestStartup::scaleFactors()
 {
+    QFETCH(QString, variable);
     QFETCH(QString, factor);
     QFETCH(QSize, client);
     QFETCH(bool, ignored);
@@ -144,30 +395,22 @@ void TestStartup::unusableScaleFactor()
     QString error;
     QVERIFY2(desktop.start(error, Desktop::Manager::None), qPrintable(error));
     QProcessEnvironment environment = desktop.environment();
-    environment.insert("QT_SCALE_FACTOR", factor);
+    environment.insert(variable, factor);
     QProcess game;
-    desktop.launch(game, TAVREL_PROGRAM, {}, environment);
-    QVERIFY(game.waitForStarted(5000));
-    QList<quint64> windows;
-    const bool shown = pollFor(10000, [&] {
-        windows = desktop.windows(game.processId(), "game");
-        return !windows.isEmpty() || game.state() == QProcess::NotRunning;
-    });
-    const QString said = QString::fromLocal8Bit(game.readAllStandardError());
-    QVERIFY2(shown && windows.size() == 1,
-        qPrintable(QString("no game window; %1, it said: %2")
-                       .arg(game.state() == QProcess::Running ? "it runs" : "it ended", said)));
-    QCOMPARE(desktop.clientArea(windows.front()).size(), client);
-    game.kill();
-    game.waitForFinished(3000);
+    QString said;
+    const quint64 window = showGame(desktop, game, { TAVREL_PROGRAM }, environment, said);
+    QVERIFY2(window != 0, noWindow(game, said).constData());
+    QCOMPARE(desktop.clientArea(window).size(), client);
+    end(game);
 
     const QString all = said + QString::fromLocal8Bit(game.readAllStandardError());
     if (ignored) {
-        QVERIFY2(all.count('\n') == 1 && all.endsWith('\n')
-                && all.startsWith("tavrel: ignoring QT_SCALE_FACTOR=" + factor + ":"),
-            qPrintable("not the one line of warning: " + all));
+        QCOMPARE(all,
+            "tavrel: ignoring " + variable + "=" + factor
+                + ": a scale factor must be from 0.1 to 16\n");
     } else {
-        QCOMPARE(all, QString());
+        // At 16 Qt has warnings of its own, about an icon too big to send.
+        QVERIFY2(!all.contains("tavrel"), qPrintable(all));
     }
 }
 
