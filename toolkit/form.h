@@ -69,6 +69,8 @@ public:
     const Spoken* spokenOf(const Control& control) const;
 
 private:
+    // What makes and runs a window: controls, buttons and timers join it, the application shows
+    // and unloads it, its Qt window hands it keys and closes.
     friend class Application;
     friend class CommandButton;
     friend class Control;
