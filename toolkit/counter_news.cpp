@@ -1,6 +1,9 @@
 #include "toolkit/counter_news.h"
 
 #include <QString>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QAccessibleAnnouncementEvent>
+#endif
 
 namespace toolkit {
 
