@@ -21,10 +21,7 @@ const toolkit::FormDesign design {
     .top = 3405,
     .background = Colour { 255, 255, 255 },
     .frame = toolkit::Frame::FixedDialog,
-    // A screen reader opening the window reads the labels of three words or more.
     .spoken = {
-        { .control = "lblTitle", .name = "program" },
-        { .control = "lblVersion", .name = "program" },
         { .control = "Image1", .name = "the author's pixel-art picture" },
     },
 };

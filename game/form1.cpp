@@ -34,7 +34,7 @@ const toolkit::FormDesign design {
         { .control = "Label2", .name = "score", .counts = true },
         { .control = "Picture1",
             .name = "lives icon",
-            .description = "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape quits" },
+            .description = "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape asks whether to quit" },
         { .control = "Label3", .name = "lives", .counts = true },
         { .control = "Label5", .description = "Opens the About window and pauses the game" },
     },

@@ -2,11 +2,15 @@
 
 #include "game/counter_label.h"
 
+#include "toolkit/control_array.h"
+
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QTest>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -18,10 +22,42 @@ struct At {
     QString control;
 };
 
+const QString keys = "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape asks whether to quit";
+
+// A counter's kind, by what this Qt can send: announcements, or else a notification shown anew.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+constexpr QAccessible::Role counterRole = QAccessible::StaticText;
+#else
+constexpr QAccessible::Role counterRole = QAccessible::Notification;
+#endif
+
+using Play = std::function<void(Form1&)>;
+
+// A window whose spoken table names its controls, one of them perhaps misspelt.
+class Named : public toolkit::Form {
+public:
+    static inline std::string entry;
+
+    Named()
+        : toolkit::Form({ .caption = "named", .spoken = { { .control = entry, .name = "x" } } })
+        , Image1(*this, "Image1", 0, 0, ":/ship.xpm")
+        , Image2(2, [this](toolkit::ControlArray<toolkit::Image>& array, std::int16_t index) {
+            array.add(*this, "Image2(" + std::to_string(index) + ")", 0, 0, ":/ship.xpm");
+        })
+    {
+    }
+
+    toolkit::Image Image1;
+    toolkit::ControlArray<toolkit::Image> Image2;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QAccessible::Role)
 Q_DECLARE_METATYPE(At)
+Q_DECLARE_METATYPE(Window)
+Q_DECLARE_METATYPE(Play)
+Q_DECLARE_METATYPE(std::string)
 
 // What the windows tell a screen reader through Qt's accessibility interfaces: kinds, names,
 // states and actions, all from the designed values.
@@ -56,7 +92,11 @@ class TestAccessibility : public QObject {
 
 private slots:
     void init() { fixture.emplace(); }
-    void cleanup() { fixture.reset(); }
+    void cleanup()
+    {
+        fixture.reset();
+        toolkit::listenToCounters({});
+    }
 
     void kindsAndNames_data()
     {
@@ -80,18 +120,18 @@ private slots:
                               << "lower edge of the field";
         QTest::newRow("caption") << At { Window::Game, "Label1" } << QAccessible::StaticText
                                  << "Score =";
-        QTest::newRow("score") << At { Window::Game, "Label2" } << QAccessible::Notification
-                               << "score 0";
-        QTest::newRow("lives") << At { Window::Game, "Label3" } << QAccessible::Notification
-                               << "lives 3";
-        QTest::newRow("focused control, with the counters") << At { Window::Game,
-            "Picture1" } << QAccessible::Graphic << "score 0, lives 3, lives icon";
+        QTest::newRow("score") << At { Window::Game, "Label2" } << counterRole << "score 0";
+        QTest::newRow("lives") << At { Window::Game, "Label3" } << counterRole << "lives 3";
+        QTest::newRow("focused control, its name alone")
+            << At { Window::Game, "Picture1" } << QAccessible::Graphic << "lives icon";
         QTest::newRow("banner") << At { Window::Game, "Label5" } << QAccessible::StaticText
                                 << "About";
         QTest::newRow("button without its &")
             << At { Window::Quit, "Command1" } << QAccessible::Button << "Yes";
-        QTest::newRow("About title") << At { Window::About, "lblTitle" } << QAccessible::StaticText
-                                     << "program Corvane Paint";
+        QTest::newRow("About title, as shown")
+            << At { Window::About, "lblTitle" } << QAccessible::StaticText << "Corvane Paint";
+        QTest::newRow("About version, as shown")
+            << At { Window::About, "lblVersion" } << QAccessible::StaticText << "Version 3";
         QTest::newRow("About picture") << At { Window::About, "Image1" } << QAccessible::Graphic
                                        << "the author's pixel-art picture";
         QTest::newRow("button with an ellipsis")
@@ -109,16 +149,52 @@ private slots:
         QCOMPARE(control->text(QAccessible::Name), name);
     }
 
+    // A text is named by what it shows, not a word more: a listener hears what is on the screen.
+    // Only a counter is named for what it counts.
+    void textsAreNamedAsShown_data()
+    {
+        QTest::addColumn<Window>("window");
+        QTest::newRow("game") << Window::Game;
+        QTest::newRow("quit") << Window::Quit;
+        QTest::newRow("About") << Window::About;
+    }
+
+    void textsAreNamedAsShown()
+    {
+        QFETCH(Window, window);
+        int texts = 0;
+        const toolkit::Form& shown = *form(window);
+        for (toolkit::Control* control : shown.formControls()) {
+            const auto* label = dynamic_cast<toolkit::Label*>(control);
+            const toolkit::Spoken* spoken = shown.spokenOf(*control);
+            if (!label || (spoken && spoken->counts))
+                continue;
+            ++texts;
+            QCOMPARE(
+                QAccessible::queryAccessibleInterface(label->widget())->text(QAccessible::Name),
+                QString::fromStdString(label->Caption()));
+        }
+        QVERIFY(texts > 0);
+    }
+
     void descriptionsTellWhatControlsDo_data()
     {
         QTest::addColumn<At>("path");
         QTest::addColumn<QString>("said");
 
-        QTest::newRow("the keys") << At { Window::Game, "Picture1" }
-                                  << "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape quits";
+        QTest::newRow("the keys, on the focused control")
+            << At { Window::Game, "Picture1" } << keys;
         QTest::newRow("the banner")
             << At { Window::Game, "Label5" } << "Opens the About window and pauses the game";
         QTest::newRow("a sprite has none") << At { Window::Game, "Image1" } << "";
+        QTest::newRow("the game window has none") << At { Window::Game } << "";
+        QTest::newRow("About: its texts, top to bottom")
+            << At { Window::About }
+            << "Thanks for playing! Every ship and enemy here was drawn by hand, one pixel at a "
+               "time.\nKeep to their row, fire first, and mind the ones behind you.\nCorvane "
+               "Paint\nVersion 3";
+        QTest::newRow("quit: its question")
+            << At { Window::Quit } << "Are you sure you want to quit?";
     }
 
     void descriptionsTellWhatControlsDo()
@@ -126,6 +202,54 @@ private slots:
         QFETCH(At, path);
         QFETCH(QString, said);
         QCOMPARE(accessible(path)->text(QAccessible::Description), said);
+    }
+
+    // A dialog's labels are its description, and say so, so that a screen reader does not read
+    // them once more as loose labels; the game window's labels label nothing.
+    void dialogLabelsDescribeTheirDialog_data()
+    {
+        QTest::addColumn<At>("path");
+        QTest::addColumn<bool>("describes");
+        QTest::newRow("About title") << At { Window::About, "lblTitle" } << true;
+        QTest::newRow("About note") << At { Window::About, "Label1" } << true;
+        QTest::newRow("quit question") << At { Window::Quit, "Label1" } << true;
+        QTest::newRow("About button") << At { Window::About, "cmdOK" } << false;
+        QTest::newRow("game caption") << At { Window::Game, "Label1" } << false;
+        QTest::newRow("game counter") << At { Window::Game, "Label2" } << false;
+    }
+
+    void dialogLabelsDescribeTheirDialog()
+    {
+        QFETCH(At, path);
+        QFETCH(bool, describes);
+        QAccessibleInterface* window = accessible(At { path.window });
+        const auto related = accessible(path)->relations(QAccessible::Labelled);
+        const bool labelsWindow = std::ranges::any_of(related, [window](const auto& relation) {
+            return relation.first->object() == window->object();
+        });
+        QCOMPARE(labelsWindow, describes);
+    }
+
+    // The keys are said as the game window first has the focus; coming back to it from another
+    // window says its name only, and a window made anew says them again.
+    void keysAreSaidOnceAWindow()
+    {
+        QAccessibleInterface* icon = accessible(At { Window::Game, "Picture1" });
+        QTRY_VERIFY(fixture->game()->widget()->isActiveWindow());
+        QCOMPARE(icon->text(QAccessible::Description), keys);
+        fixture->application().show<Form2>();
+        QTRY_VERIFY(fixture->quit()->widget()->isActiveWindow());
+        fixture->application().show<Form1>();
+        QTRY_VERIFY(fixture->game()->widget()->isActiveWindow());
+        QCOMPARE(icon->text(QAccessible::Description), "");
+        QCOMPARE(accessible(At { Window::Game, "Label5" })->text(QAccessible::Description),
+            "Opens the About window and pauses the game");
+
+        fixture->application().unload(*fixture->game());
+        GameFixture::settle();
+        fixture->application().show<Form1>();
+        QTRY_VERIFY(fixture->game()->widget()->isActiveWindow());
+        QCOMPARE(accessible(At { Window::Game, "Picture1" })->text(QAccessible::Description), keys);
     }
 
     void countersFollowTheGame()
@@ -136,8 +260,54 @@ private slots:
         game->syncWidgets();
         QCOMPARE(accessible(At { Window::Game, "Label2" })->text(QAccessible::Name), "score 2");
         QCOMPARE(accessible(At { Window::Game, "Label3" })->text(QAccessible::Name), "lives -1");
-        QCOMPARE(accessible(At { Window::Game, "Picture1" })->text(QAccessible::Name),
-            "score 2, lives -1, lives icon");
+    }
+
+    // A counter tells its listener of each new value once, as it is shown, and of nothing else:
+    // a screen reader says every piece of news it gets.
+    void countersTellOnlyTheirChanges_data()
+    {
+        QTest::addColumn<Play>("play");
+        QTest::addColumn<QStringList>("told");
+
+        QTest::newRow("points scored") << Play([](Form1& game) { addToCounter(game.Label2, 2); })
+                                       << QStringList { "Label2: score 2" };
+        QTest::newRow("a life lost") << Play([](Form1& game) { addToCounter(game.Label3, -1); })
+                                     << QStringList { "Label3: lives 2" };
+        QTest::newRow("both, in one handler") << Play([](Form1& game) {
+            addToCounter(game.Label3, -1);
+            addToCounter(game.Label2, 1);
+        }) << QStringList { "Label2: score 1", "Label3: lives 2" };
+        QTest::newRow("two changes before one redraw, one value shown") << Play([](Form1& game) {
+            addToCounter(game.Label2, 1);
+            addToCounter(game.Label2, 1);
+        }) << QStringList { "Label2: score 2" };
+        QTest::newRow("the same text again, as at a game over with no score") << Play(
+            [](Form1& game) {
+                game.Label3.setCaption("3");
+                game.Label2.setCaption("0");
+            }) << QStringList {};
+        QTest::newRow("a counter moved and redrawn") << Play([](Form1& game) {
+            game.Label2.setLeft(game.Label2.Left() + 15);
+            game.Label3.setVisible(true);
+        }) << QStringList {};
+        QTest::newRow("a label that counts nothing")
+            << Play([](Form1& game) { game.Label1.setCaption("Score :"); }) << QStringList {};
+    }
+
+    void countersTellOnlyTheirChanges()
+    {
+        QFETCH(Play, play);
+        QFETCH(QStringList, told);
+        Form1& game = *fixture->game();
+        game.syncWidgets();
+        QStringList news;
+        toolkit::listenToCounters([&news](const toolkit::Label& counter, const std::string& said) {
+            news << QString::fromStdString(counter.Name() + ": " + said);
+        });
+        play(game);
+        game.syncWidgets();
+        news.sort();
+        QCOMPARE(news, told);
     }
 
     // The banner works without a mouse, yet the focus stays where the keys are read.
@@ -158,6 +328,7 @@ private slots:
             = accessible(At { Window::Game, "Label5" })->actionInterface();
         QVERIFY(banner);
         QVERIFY(banner->actionNames().contains(pressAction()));
+        QCOMPARE(banner->keyBindingsForAction(pressAction()), QStringList {});
         banner->doAction(pressAction());
         GameFixture::settle();
         QVERIFY(fixture->about());
@@ -180,30 +351,35 @@ private slots:
         QVERIFY(!label || !label->actionNames().contains(pressAction()));
     }
 
+    // AT-SPI joins the fields with ";": the access key; the keys through menus; the window's
+    // keys that press the button.
     void buttons_data()
     {
         QTest::addColumn<At>("path");
         QTest::addColumn<bool>("isDefault");
-        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("fields");
 
         QTest::newRow("Yes: its access key")
-            << At { Window::Quit, "Command1" } << false << QStringList { "Alt+Y" };
-        QTest::newRow("OK: default and cancel")
-            << At { Window::About, "cmdOK" } << true << QStringList { "Return", "Esc" };
+            << At { Window::Quit, "Command1" } << false << QStringList { "Alt+Y", "", "" };
+        QTest::newRow("No: its access key")
+            << At { Window::Quit, "Command2" } << false << QStringList { "Alt+N", "", "" };
+        QTest::newRow("OK: Enter as default, Escape as cancel")
+            << At { Window::About, "cmdOK" } << true << QStringList { "", "", "Return, Esc" };
         QTest::newRow("System Info: its access key")
-            << At { Window::About, "cmdSysInfo" } << false << QStringList { "Alt+S" };
+            << At { Window::About, "cmdSysInfo" } << false << QStringList { "Alt+S", "", "" };
     }
 
     void buttons()
     {
         QFETCH(At, path);
         QFETCH(bool, isDefault);
-        QFETCH(QStringList, keys);
+        QFETCH(QStringList, fields);
         QAccessibleInterface* button = accessible(path);
         QCOMPARE(bool(button->state().defaultButton), isDefault);
         QAccessibleActionInterface* actions = button->actionInterface();
         QVERIFY(actions);
-        QCOMPARE(actions->keyBindingsForAction(pressAction()), keys);
+        QCOMPARE(actions->actionNames().value(0), pressAction());
+        QCOMPARE(actions->keyBindingsForAction(pressAction()), fields);
     }
 
     void buttonPressDoesWhatAClickDoes()
@@ -227,6 +403,37 @@ private slots:
         GameFixture::settle();
         QVERIFY(!fixture->about());
         QCOMPARE(fixture->game()->Timer1.Interval(), 1);
+    }
+
+    // Every entry of a spoken table names a control or an array of the window; one that names
+    // none stops the window from being made, rather than leave its control silently unnamed.
+    void spokenEntriesNameControls_data()
+    {
+        QTest::addColumn<std::string>("entry");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("a control") << std::string("Image1") << true;
+        QTest::newRow("an array") << std::string("Image2") << true;
+        QTest::newRow("misspelt") << std::string("Imag1") << false;
+        QTest::newRow("a member, not its array") << std::string("Image2(1)") << false;
+        QTest::newRow("another case") << std::string("image1") << false;
+    }
+
+    void spokenEntriesNameControls()
+    {
+        QFETCH(std::string, entry);
+        QFETCH(bool, made);
+        fixture.reset();
+        Named::entry = entry;
+        toolkit::Application app("t", { toolkit::describe<Named>() });
+        if (made) {
+            Named& named = app.show<Named>();
+            QCOMPARE(QAccessible::queryAccessibleInterface(named.Image2(1).widget())
+                         ->text(QAccessible::Name),
+                entry == "Image2" ? "x" : "");
+        } else {
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, app.show<Named>());
+            QVERIFY(!app.find<Named>());
+        }
     }
 };
 

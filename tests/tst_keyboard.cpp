@@ -36,22 +36,21 @@ private slots:
     void repeatedKey_data()
     {
         QTest::addColumn<char>("key");
-        QTest::addColumn<float>("start");
-        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<float>("start"); // on the axis the key moves along
         QTest::addColumn<std::vector<float>>("positions");
 
         QTest::newRow("right limit creeps back")
-            << '6' << 6900.f << true
+            << '6' << 6900.f
             << std::vector<float> { 7000, 6990, 6980, 6970, 6960, 6950, 7050, 7040, 7030, 7020,
                    7010, 7000, 6990 };
-        QTest::newRow("left limit creeps back") << '4' << 300.f << false
+        QTest::newRow("left limit creeps back") << '4' << 300.f
                                                 << std::vector<float> { 200, 100, 110, 10, 20, 30,
                                                        40, 50, 60, 70, 80, 90, 100, 110, 10 };
         QTest::newRow("bottom limit creeps back")
-            << '2' << 4300.f << false
+            << '2' << 4300.f
             << std::vector<float> { 4400, 4500, 4490, 4480, 4470, 4460, 4450, 4550, 4540 };
         QTest::newRow("no limit at the top")
-            << '8' << 150.f << false << std::vector<float> { 50, -50, -150, -250, -350 };
+            << '8' << 150.f << std::vector<float> { 50, -50, -150, -250, -350 };
     }
 
     void repeatedKey()
@@ -60,18 +59,18 @@ private slots:
         QFETCH(float, start);
         QFETCH(std::vector<float>, positions);
 
-        const bool moveLeft = key == '4' || key == '6';
+        const bool horizontal = key == '4' || key == '6';
         auto& ship = game().Image1;
-        if (moveLeft)
+        if (horizontal)
             ship.setLeft(start);
         else
             ship.setTop(start);
-        const float other = moveLeft ? ship.Top() : ship.Left();
+        const float other = horizontal ? ship.Top() : ship.Left();
 
         for (float expected : positions) {
             press(key);
-            QCOMPARE(moveLeft ? ship.Left() : ship.Top(), expected);
-            QCOMPARE(moveLeft ? ship.Top() : ship.Left(), other);
+            QCOMPARE(horizontal ? ship.Left() : ship.Top(), expected);
+            QCOMPARE(horizontal ? ship.Top() : ship.Left(), other);
         }
     }
 

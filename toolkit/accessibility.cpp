@@ -2,6 +2,7 @@
 
 #include "toolkit/command_button.h"
 #include "toolkit/control.h"
+#include "toolkit/counter_news.h"
 #include "toolkit/form.h"
 #include "toolkit/form_window.h"
 #include "toolkit/image.h"
@@ -14,52 +15,74 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QKeySequence>
+
+#include <algorithm>
 
 namespace toolkit {
 
-// What the accessible interfaces read of a form: its controls, their spoken values, its buttons.
-struct AccessibleForm {
-    static Form* of(QWidget* widget)
-    {
-        QWidget* window = widget->isWindow() ? widget : widget->parentWidget();
-        auto* formWindow = dynamic_cast<FormWindow*>(window);
-        return formWindow ? &formWindow->shownForm() : nullptr;
-    }
-
-    static Control* control(const Form& form, const QWidget* widget)
-    {
-        for (Control* control : form.controls) {
-            if (control->widget() == widget)
-                return control;
-        }
-        return nullptr;
-    }
-
-    static const Spoken* spoken(const Form& form, const Control& control)
-    {
-        // "Image2(3)" is a member of the array "Image2".
-        const std::string& name = control.Name();
-        const std::string array = name.substr(0, name.find('('));
-        for (const Spoken& entry : form.spoken) {
-            if (entry.control == array)
-                return &entry;
-        }
-        return nullptr;
-    }
-
-    static bool readAsDialog(const Form& form) { return form.readAsDialog; }
-    static bool isDefault(const Form& form, const Control& c) { return form.defaultButton == &c; }
-    static bool isCancel(const Form& form, const Control& c) { return form.cancelButton == &c; }
-
-    // "score 0, lives 3": what the form's counters say now.
-    static QString counters(const Form& form);
-    static const std::vector<Control*>& controls(const Form& form) { return form.controls; }
-};
-
 namespace {
 
-QString spokenName(const Form& form, const Control& control);
+// Marks a window whose focus has gone elsewhere once: its focused control's description has
+// been said, and is not said again when the focus comes back.
+const char* const focusLeft = "toolkit-focus-left";
+
+Form* formOf(QWidget* widget)
+{
+    QWidget* window = widget->isWindow() ? widget : widget->parentWidget();
+    auto* formWindow = dynamic_cast<FormWindow*>(window);
+    return formWindow ? &formWindow->shownForm() : nullptr;
+}
+
+Control* controlOf(const Form& form, const QWidget* widget)
+{
+    for (Control* control : form.formControls()) {
+        if (control->widget() == widget)
+            return control;
+    }
+    return nullptr;
+}
+
+QString shownText(const Control& control)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(control.widget()))
+        return QString(button->text()).remove('&');
+    if (auto* label = dynamic_cast<const Label*>(&control))
+        return toQString(label->Caption());
+    return {};
+}
+
+QString spokenName(const Form& form, const Control& control)
+{
+    const Spoken* spoken = form.spokenOf(control);
+    const QString text = shownText(control);
+    if (!spoken || spoken->name.empty())
+        return text;
+    return text.isEmpty() ? toQString(spoken->name) : toQString(spoken->name) + ' ' + text;
+}
+
+bool isCounter(const Form& form, const Control& control)
+{
+    const Spoken* spoken = form.spokenOf(control);
+    return spoken && spoken->counts;
+}
+
+// A dialog's labels, in reading order: top to bottom, then left to right.
+std::vector<const Label*> dialogLabels(const Form& form)
+{
+    std::vector<const Label*> labels;
+    if (!form.readsAsDialog())
+        return labels;
+    for (const Control* control : form.formControls()) {
+        if (const auto* label = dynamic_cast<const Label*>(control))
+            labels.push_back(label);
+    }
+    std::ranges::stable_sort(labels, [](const Label* a, const Label* b) {
+        return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+    });
+    return labels;
+}
 
 class FormAccessible : public QAccessibleWidget {
 public:
@@ -70,15 +93,23 @@ public:
 
     QAccessible::Role role() const override
     {
-        const Form* form = AccessibleForm::of(widget());
-        return form && AccessibleForm::readAsDialog(*form) ? QAccessible::Dialog
-                                                           : QAccessible::Window;
+        const Form* form = formOf(widget());
+        return form && form->readsAsDialog() ? QAccessible::Dialog : QAccessible::Window;
     }
 
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
             return widget()->windowTitle();
+        // A dialog is described by what its labels show, so that a screen reader opening it
+        // reads them all, short ones too, and nothing else.
+        if (t == QAccessible::Description) {
+            const Form* form = formOf(widget());
+            QStringList shown;
+            for (const Label* label : form ? dialogLabels(*form) : std::vector<const Label*> {})
+                shown << toQString(label->Caption());
+            return shown.join('\n');
+        }
         return QAccessibleWidget::text(t);
     }
 };
@@ -97,10 +128,9 @@ public:
         const Control* c = control();
         if (dynamic_cast<const CommandButton*>(c))
             return QAccessible::Button;
-        if (const auto* label = dynamic_cast<const Label*>(c)) {
-            const Spoken* spoken = AccessibleForm::spoken(*AccessibleForm::of(widget()), *label);
-            return spoken && spoken->counts ? QAccessible::Notification : QAccessible::StaticText;
-        }
+        if (const auto* label = dynamic_cast<const Label*>(c))
+            return isCounter(*formOf(widget()), *label) ? CounterNews::role()
+                                                        : QAccessible::StaticText;
         if (dynamic_cast<const Line*>(c))
             return QAccessible::Separator;
         if (dynamic_cast<const Image*>(c) || dynamic_cast<const Shape*>(c)
@@ -111,24 +141,19 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        const Form* form = AccessibleForm::of(widget());
+        const Form* form = formOf(widget());
         const Control* c = control();
         if (!form || !c)
             return QAccessibleWidget::text(t);
-        const Spoken* spoken = AccessibleForm::spoken(*form, *c);
         switch (t) {
-        case QAccessible::Name: {
-            // The counters lead, so that their news comes first when the name is said again.
-            QString name = spokenName(*form, *c);
-            if (widget()->focusPolicy() & Qt::TabFocus) {
-                const QString counters = AccessibleForm::counters(*form);
-                if (!counters.isEmpty())
-                    name = name.isEmpty() ? counters : counters + ", " + name;
-            }
-            return name;
+        case QAccessible::Name:
+            return spokenName(*form, *c);
+        case QAccessible::Description: {
+            const Spoken* spoken = form->spokenOf(*c);
+            if (!spoken || (focusable() && widget()->window()->property(focusLeft).toBool()))
+                return {};
+            return toQString(spoken->description);
         }
-        case QAccessible::Description:
-            return spoken ? toQString(spoken->description) : QString();
         default:
             return QAccessibleWidget::text(t);
         }
@@ -137,11 +162,26 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        const Form* form = AccessibleForm::of(widget());
+        const Form* form = formOf(widget());
         const Control* c = control();
-        if (form && c && AccessibleForm::isDefault(*form, *c))
+        if (form && c && form->isDefaultButton(*c))
             s.defaultButton = true;
         return s;
+    }
+
+    // A dialog's labels describe it (see FormAccessible): Qt 6.4 has no described-by relation,
+    // and a label of a dialog that says what it labels is not read a second time as a loose one.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        auto related = QAccessibleWidget::relations(match);
+        const Form* form = formOf(widget());
+        const Control* c = control();
+        if ((match & QAccessible::Labelled) && form && c && dynamic_cast<const Label*>(c)
+            && form->readsAsDialog())
+            related.append({ QAccessible::queryAccessibleInterface(widget()->window()),
+                QAccessible::Labelled });
+        return related;
     }
 
     QStringList actionNames() const override
@@ -163,8 +203,8 @@ public:
         QMetaObject::invokeMethod(
             widget(),
             [widget = widget()] {
-                const Form* form = AccessibleForm::of(widget);
-                Control* c = form ? AccessibleForm::control(*form, widget) : nullptr;
+                const Form* form = formOf(widget);
+                Control* c = form ? controlOf(*form, widget) : nullptr;
                 if (auto* button = dynamic_cast<CommandButton*>(c))
                     button->click();
                 else if (auto* label = dynamic_cast<Label*>(c))
@@ -173,31 +213,35 @@ public:
             Qt::QueuedConnection);
     }
 
+    // AT-SPI's three fields: the access key (Alt with the underlined letter), the keys through
+    // menus (none here), and the window's keys that press it wherever the focus is: Enter for
+    // the default button, Escape for the cancel button.
     QStringList keyBindingsForAction(const QString& action) const override
     {
         if (action != pressAction() || !pressable())
             return QAccessibleWidget::keyBindingsForAction(action);
-        QStringList keys;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget())) {
-            const QKeySequence accessKey = QKeySequence::mnemonic(button->text());
-            if (!accessKey.isEmpty())
-                keys << accessKey.toString(QKeySequence::NativeText);
-        }
-        // Qt has no state for the cancel button: its key says it.
-        const Form* form = AccessibleForm::of(widget());
-        if (form && AccessibleForm::isDefault(*form, *control()))
-            keys << QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText);
-        if (form && AccessibleForm::isCancel(*form, *control()))
-            keys << QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText);
-        return keys;
+        QString accessKey;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget()))
+            accessKey = QKeySequence::mnemonic(button->text()).toString(QKeySequence::NativeText);
+        QStringList windowKeys;
+        const Form* form = formOf(widget());
+        if (form && form->isDefaultButton(*control()))
+            windowKeys << QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText);
+        if (form && form->isCancelButton(*control()))
+            windowKeys << QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText);
+        if (accessKey.isEmpty() && windowKeys.isEmpty())
+            return {};
+        return { accessKey, QString(), windowKeys.join(", ") };
     }
 
 private:
     Control* control() const
     {
-        const Form* form = AccessibleForm::of(widget());
-        return form ? AccessibleForm::control(*form, widget()) : nullptr;
+        const Form* form = formOf(widget());
+        return form ? controlOf(*form, widget()) : nullptr;
     }
+
+    bool focusable() const { return widget()->focusPolicy() & Qt::TabFocus; }
 
     bool pressable() const
     {
@@ -208,19 +252,6 @@ private:
         return label && label->clickable();
     }
 };
-
-QString spokenName(const Form& form, const Control& control)
-{
-    const Spoken* spoken = AccessibleForm::spoken(form, control);
-    QString caption;
-    if (auto* button = qobject_cast<QAbstractButton*>(control.widget()))
-        caption = QString(button->text()).remove('&');
-    else if (auto* label = dynamic_cast<const Label*>(&control))
-        caption = toQString(label->Caption());
-    if (!spoken || spoken->name.empty())
-        return caption;
-    return caption.isEmpty() ? toQString(spoken->name) : toQString(spoken->name) + ' ' + caption;
-}
 
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
@@ -235,40 +266,39 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     return nullptr;
 }
 
-} // namespace
+CounterListener counterListener;
 
-QString AccessibleForm::counters(const Form& form)
+void focusChanged(QWidget* old, QWidget* now)
 {
-    QStringList said;
-    for (const Control* control : form.controls) {
-        const Spoken* spoken = AccessibleForm::spoken(form, *control);
-        if (spoken && spoken->counts)
-            said << spokenName(form, *control);
-    }
-    return said.join(", ");
+    if (old && (!now || now->window() != old->window()))
+        old->window()->setProperty(focusLeft, true);
 }
 
-void installAccessibility() { QAccessible::installFactory(factory); }
+} // namespace
+
+void installAccessibility()
+{
+    QAccessible::installFactory(factory);
+    static QMetaObject::Connection focusWatch;
+    if (!focusWatch)
+        focusWatch = QObject::connect(qApp, &QApplication::focusChanged, focusChanged);
+}
 
 void captionShown(const Label& label)
 {
     // Nothing listens unless a screen reader has turned Qt's accessibility on.
-    if (!QAccessible::isActive())
+    if (!counterListener && !QAccessible::isActive())
         return;
-    Form* form = AccessibleForm::of(label.widget());
-    const Spoken* spoken = form ? AccessibleForm::spoken(*form, label) : nullptr;
-    if (!spoken || !spoken->counts)
+    const Form* form = formOf(label.widget());
+    if (!form || !isCounter(*form, label))
         return;
-    // Qt 6.4 tells of a new name without the text, which Orca 43 then cannot say; a notification
-    // that shows it says at once.
-    QAccessibleEvent shown(label.widget(), QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
-    for (const Control* control : AccessibleForm::controls(*form)) {
-        if (control->widget()->focusPolicy() & Qt::TabFocus) {
-            QAccessibleEvent event(control->widget(), QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
+    const QString said = spokenName(*form, label);
+    if (counterListener)
+        counterListener(label, said.toStdString());
+    else
+        CounterNews::tell(label.widget(), said);
 }
+
+void listenToCounters(CounterListener listener) { counterListener = std::move(listener); }
 
 } // namespace toolkit

@@ -100,7 +100,9 @@ Form& Application::show(FormKey key)
     if (slot.form && slot.form->window->isDestroyedOutside())
         slot.form->window->destroyedOutside();
     if (!slot.form) {
-        slot.form = slot.description.create();
+        std::unique_ptr<Form> made = slot.description.create();
+        made->checkSpokenEntries();
+        slot.form = std::move(made);
         slot.form->Form_Load();
     }
     slot.form->present();

@@ -12,6 +12,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace toolkit {
 
@@ -78,12 +79,43 @@ void Form::add(Control& control)
 {
     controls.push_back(&control);
     window->watch(control.widget());
+    // "Image2(3)" takes the entry of its array, "Image2".
+    const std::string& name = control.Name();
+    const std::string array = name.substr(0, name.find('('));
+    for (const Spoken& entry : spoken) {
+        if (entry.control == array)
+            spokenBy.emplace_back(&control, &entry);
+    }
 }
 
 void Form::remove(Control& control)
 {
     std::erase(controls, &control);
     std::erase(pendingSync, &control);
+    std::erase_if(spokenBy, [&control](const auto& bound) { return bound.first == &control; });
+}
+
+bool Form::isDefaultButton(const Control& control) const { return defaultButton == &control; }
+
+bool Form::isCancelButton(const Control& control) const { return cancelButton == &control; }
+
+const Spoken* Form::spokenOf(const Control& control) const
+{
+    for (const auto& [bound, entry] : spokenBy) {
+        if (bound == &control)
+            return entry;
+    }
+    return nullptr;
+}
+
+void Form::checkSpokenEntries() const
+{
+    for (const Spoken& entry : spoken) {
+        if (std::ranges::none_of(
+                spokenBy, [&entry](const auto& bound) { return bound.second == &entry; }))
+            throw std::logic_error(
+                "the spoken entry \"" + entry.control + "\" names no control of the window");
+    }
 }
 
 void Form::add(Timer& timer) { timers.push_back(&timer); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -59,9 +60,18 @@ public:
     // the event loop; a shot moves its shape a thousand times, the screen needs only the end.
     void syncWidgets();
 
+    // What a screen reader is told of the window (toolkit/accessibility.cpp reads it).
+    bool readsAsDialog() const { return readAsDialog; }
+    const std::vector<Control*>& formControls() const { return controls; }
+    bool isDefaultButton(const Control& control) const;
+    bool isCancelButton(const Control& control) const;
+    // The design's spoken entry for the control, or for the array it belongs to; none if absent.
+    const Spoken* spokenOf(const Control& control) const;
+
 private:
+    // What makes and runs a window: controls, buttons and timers join it, the application shows
+    // and unloads it, its Qt window hands it keys and closes.
     friend class Application;
-    friend struct AccessibleForm;
     friend class CommandButton;
     friend class Control;
     friend class FormWindow;
@@ -80,10 +90,14 @@ private:
     void stopTimers();
     // Returns true when the key was taken: key preview, default and cancel buttons.
     bool keyTyped(std::int16_t code, bool isEnter, bool isRepeat);
+    // Once every control is made: a spoken entry that names none is a misspelling, which would
+    // otherwise leave its control unnamed without a word. Throws std::logic_error naming it.
+    void checkSpokenEntries() const;
 
     bool keyPreview;
     bool readAsDialog;
     std::vector<Spoken> spoken;
+    std::vector<std::pair<const Control*, const Spoken*>> spokenBy; // bound as controls join
     std::unique_ptr<FormWindow> window;
     std::vector<Control*> controls;
     std::vector<Control*> pendingSync;

@@ -8,9 +8,11 @@ for each check; exits 0 when every check holds.
 """
 
 import ctypes
+import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 
 import dbus
@@ -18,6 +20,9 @@ import pyatspi
 from gi.repository import GLib
 
 DEADLINE = 15  # seconds for anything the game is asked to do
+KEYS = "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape asks whether to quit"
+NOTE = ("Thanks for playing! Every ship and enemy here was drawn by hand, one pixel at a time.\n"
+        "Keep to their row, fire first, and mind the ones behind you.")
 PR_SET_PDEATHSIG, SIGKILL = 1, 9
 
 
@@ -133,40 +138,50 @@ def key_binding(accessible):
     return action.getKeyBinding(names.index("press"))
 
 
+def news(reader, counter):
+    """The names a counter was shown anew with, in order: a screen reader says each of them."""
+    return [e.source.name for e in reader.events
+            if e.type == "object:state-changed:showing" and e.detail1 == 1
+            and e.source.getRoleName() == "notification"
+            and re.fullmatch(counter + r" -?[0-9]+", e.source.name)]
+
+
 def check_game_window(reader):
     game = reader.wait_for("game window", lambda: reader.window("game"))
     expect("game window's role", game.getRoleName(), "frame")
     focused = reader.wait_for("focus on the lives icon",
-                              lambda: reader.focus_event(
-                                  re.compile(r"score 0, lives [0-3], lives icon"), "image"))
-    if "Escape quits" not in focused.description:
-        raise Failed("the focused control does not tell the keys: %r" % focused.description)
-    print("ok  the focused control tells the keys")
+                              lambda: reader.focus_event("lives icon", "image"))
+    expect("the keys, told by the focused control", focused.description, KEYS)
     for name, role in [("your ship", "image"), ("enemy worth 2 points", "image"),
                        ("enemy worth 1 point", "image"), ("shot", "image"),
                        ("lower edge of the field", "separator"), ("score 0", "notification"),
                        ("lives 3", "notification"), ("Score =", "label"), ("About", "label")]:
         expect("role of %r" % name, named(game, name).getRoleName(), role)
     expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
-    # The ship stands in the row of a square enemy: a contact costs a life within seconds. The lives
-    # counter shows itself as a notification, which a screen reader says at once, and the focused
-    # control's name follows.
-    # (Names are read as they are now: another life may have gone meanwhile.)
-    reader.wait_for(
-        "lives counter shown anew after a lost life",
-        lambda: [e for e in reader.events
-                 if e.type == "object:state-changed:showing" and e.detail1 == 1
-                 and re.fullmatch(r"lives [0-2]", e.source.name)])
+    # The ship starts in the squares' row: a shot scores, and a square that comes back costs a
+    # life within seconds. A counter shows itself anew as a notification, which a screen reader
+    # says at once. A square the shot missed, or one gone by, comes back: fire until one scores.
+    last_shot = 0
+    def scored():
+        nonlocal last_shot
+        if not news(reader, "score") and time.monotonic() - last_shot > 0.5:
+            reader.type("5")
+            last_shot = time.monotonic()
+        return news(reader, "score")
+    reader.wait_for("score shown anew after a shot", scored)
+    print("ok  the score tells of a shot")
+    reader.wait_for("lives counter shown anew after a lost life",
+                    lambda: news(reader, "lives"))
     print("ok  the lives counter tells of a lost life")
     # Up a row, where no enemy passes: the game-over message would take the focus later on.
     reader.type("8")
-    reader.wait_for(
-        "name change of the focused control after a lost life",
-        lambda: [e for e in reader.events
-                 if e.type == "object:property-change:accessible-name"
-                 and e.source.getState().contains(pyatspi.STATE_FOCUSED)
-                 and re.fullmatch(r"score 0, lives [0-2], lives icon", e.source.name)])
-    print("ok  the focused control's name follows the counters")
+    told = news(reader, "score") + news(reader, "lives")
+    expect("each counter's news told once a value",
+           [n for i, n in enumerate(told) if n in told[:i]], [])
+    expect("name changes of the focused control, which Orca 43 cannot say",
+           [e.source.name for e in reader.events
+            if e.type == "object:property-change:accessible-name"
+            and e.source.getState().contains(pyatspi.STATE_FOCUSED)], [])
     return game
 
 
@@ -179,13 +194,21 @@ def check_about(reader, game):
     expect("About window's role", about.getRoleName(), "dialog")
     ok = reader.wait_for("focus on OK", lambda: reader.focus_event("OK", "push button"))
     expect("OK is the default button", ok.getState().contains(pyatspi.STATE_IS_DEFAULT), True)
-    texts = [c.name for c in children(about) if c.getRoleName() == "label"]
-    for text in ["program Corvane Paint", "program Version 3"]:
-        if text not in texts:
-            raise Failed("About window does not expose %r: %r" % (text, texts))
-    if not any(t.startswith("Thanks for playing!") for t in texts):
-        raise Failed("About window does not expose its note: %r" % texts)
-    print("ok  About window exposes its texts")
+    expect("OK's keys: no access key, Enter and Escape in its window", key_binding(ok),
+           ";;Return, Esc")
+    # Named as shown, and the dialog described by them, so a screen reader reads them all.
+    labels = [c for c in children(about) if c.getRoleName() == "label"]
+    expect("About window's texts", sorted(c.name for c in labels),
+           sorted([NOTE, "Corvane Paint", "Version 3"]))
+    expect("About window's description", about.description,
+           "\n".join([NOTE, "Corvane Paint", "Version 3"]))
+    for label in labels:
+        targets = [r.getTarget(i) for r in label.getRelationSet()
+                   if r.getRelationType() == pyatspi.RELATION_LABEL_FOR
+                   for i in range(r.getNTargets())]
+        if about not in targets:
+            raise Failed("%r does not say it describes the About window" % label.name)
+    print("ok  the About window's texts describe it")
     expect("About picture's name", named(about, "the author's pixel-art picture").getRoleName(),
            "image")
     # No system information program here: its message box is read as an alert with its text.
@@ -213,7 +236,7 @@ def check_quit(reader):
                                 if c.getRoleName() == "label"],
            ["Are you sure you want to quit?"])
     yes = reader.wait_for("focus on Yes", lambda: reader.focus_event("Yes", "push button"))
-    expect("Yes's key binding", key_binding(yes), "Alt+Y")
+    expect("Yes's keys: its access key", key_binding(yes), "Alt+Y;;")
     reader.events.clear()
     press(named(quit_window, "No"))
     reader.wait_for("focus back in the game after No",
@@ -238,7 +261,10 @@ def main():
     status.Set("org.a11y.Status", "IsEnabled", True,
                dbus_interface="org.freedesktop.DBus.Properties")
     reader = Reader(key_tool)
-    reader.game = subprocess.Popen([program], preexec_fn=die_with_parent)
+    # No system information program on the game's PATH, whatever this machine has: System Info
+    # then says it is unavailable, in a message box the checks read.
+    environment = dict(os.environ, PATH=tempfile.mkdtemp())
+    reader.game = subprocess.Popen([program], preexec_fn=die_with_parent, env=environment)
     try:
         game = check_game_window(reader)
         check_about(reader, game)
