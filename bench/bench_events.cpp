@@ -229,21 +229,18 @@ void BM_TickPairAndSync(benchmark::State& state)
 }
 BENCHMARK(BM_TickPairAndSync);
 
-// A frame of the running game: both ticks as their timers run them, each handler's changes
-// synced as it returns, then the turn of the event loop that paints them.
+// A frame of the running game: both ticks as their timers deliver them, each handler's changes
+// synced as it returns, then the turn of the event loop that paints them. The benchmark is the
+// timers' only clock: they are stopped, and ticks let in.
 void BM_TickPairAndPaint(benchmark::State& state)
 {
     Game game;
     Form1& form = game.form();
+    form.setTimerIntervals(0);
+    game.application().holdTicks(false);
     for (auto _ : state) {
-        {
-            const toolkit::Application::Handling handling(form);
-            form.Timer1_Timer();
-        }
-        {
-            const toolkit::Application::Handling handling(form);
-            form.Timer2_Timer();
-        }
+        form.Timer1.tick();
+        form.Timer2.tick();
         QCoreApplication::processEvents();
     }
 }

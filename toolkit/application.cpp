@@ -51,6 +51,16 @@ Application::Application(
     current = this;
 }
 
+bool Application::run(Form& form, Trigger trigger, const std::function<void()>& handler)
+{
+    const bool taken = trigger == Trigger::Tick ? acceptsTicks() : acceptsInput();
+    if (!handler || !taken)
+        return false;
+    const Handling handling(form);
+    handler();
+    return true;
+}
+
 Application::Handling::Handling(Form& form)
     : outerForm(instance().handling)
     , outerLevel(instance().handlingLevel)

@@ -47,20 +47,10 @@ public:
     using MessageBoxPresenter
         = std::function<void(const std::string& title, const std::string& prompt)>;
 
-    // Marks the window whose handler runs while it lives: a message box shown meanwhile belongs
-    // to that window. When the handler returns, its changes go to the widgets at once, to be
-    // painted in the same turn of the event loop.
-    class Handling {
-    public:
-        explicit Handling(Form& form);
-        Handling(const Handling&) = delete;
-        Handling& operator=(const Handling&) = delete;
-        ~Handling();
-
-    private:
-        Form* outerForm;
-        int outerLevel;
-    };
+    // What a handler answers, and so when it may run: the player's input (a click, a key) until
+    // the program ends; a timer's tick, besides, only while no message box is open and ticks are
+    // not held.
+    enum class Trigger { Input, Tick };
 
     // Starts Qt and the program with its windows, the first being the start-up window, and runs
     // until the program ends. Returns the exit status. Qt sees the program's name only: the
@@ -111,8 +101,27 @@ public:
     bool acceptsInput() const { return !hasEnded; }
     bool acceptsTicks() const { return !hasEnded && !ticksHeld && openMessageBoxes == 0; }
 
+    // The one way a window's handler runs, whatever control or timer calls it. If the program
+    // takes the trigger now, the handler runs marked as the window's (a message box shown
+    // meanwhile belongs to it), and as it returns its changes go to the widgets, to be painted in
+    // the same turn of the event loop. Returns whether it ran; an empty handler never does.
+    bool run(Form& form, Trigger trigger, const std::function<void()>& handler);
+
 private:
     friend class FormWindow;
+
+    // Marks the window whose handler runs while it lives, nested handlers included.
+    class Handling {
+    public:
+        explicit Handling(Form& form);
+        Handling(const Handling&) = delete;
+        Handling& operator=(const Handling&) = delete;
+        ~Handling();
+
+    private:
+        Form* outerForm;
+        int outerLevel;
+    };
 
     struct Slot {
         FormDescription description;

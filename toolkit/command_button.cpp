@@ -15,12 +15,8 @@ CommandButton::CommandButton(
 {
     auto* button = static_cast<QPushButton*>(widget());
     button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, [this, &owner] {
-        if (handler && Application::instance().acceptsInput()) {
-            const Application::Handling handling(owner);
-            handler();
-        }
-    });
+    QObject::connect(button, &QPushButton::clicked,
+        [this] { Application::instance().run(form(), Application::Trigger::Input, handler); });
     if (design.isDefault)
         owner.setDefaultButton(*this);
     if (design.isCancel)

@@ -40,6 +40,8 @@ protected:
     // Takes ownership of the widget, which must be a child of the form's window.
     Control(Form& owner, std::string name, QWidget* widget, const Bounds& bounds);
     void changed();
+    // The form whose handlers the control's events run.
+    Form& form() const { return owner; }
 
 private:
     friend class Form;

@@ -164,11 +164,12 @@ void Form::stopTimers()
 
 bool Form::keyTyped(std::int16_t code, bool isEnter, bool isRepeat)
 {
-    if (!Application::instance().acceptsInput())
+    Application& app = Application::instance();
+    // Once the program has ended, a key reaches no control either.
+    if (!app.acceptsInput())
         return true;
     if (keyPreview) {
-        const Application::Handling handling(*this);
-        Form_KeyPress(code);
+        app.run(*this, Application::Trigger::Input, [this, &code] { Form_KeyPress(code); });
         if (code == 0)
             return true;
     }

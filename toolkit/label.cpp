@@ -12,39 +12,30 @@ namespace toolkit {
 
 namespace {
 
+// Tells its label of a click: a release of the left button over it.
 class LabelWidget : public QLabel {
 public:
-    explicit LabelWidget(Form& owner)
+    LabelWidget(Form& owner, Label& label)
         : QLabel(owner.widget())
-        , owner(owner)
+        , label(label)
     {
-    }
-    std::function<void()> clicked;
-
-    void click()
-    {
-        if (clicked && Application::instance().acceptsInput()) {
-            const Application::Handling handling(owner);
-            clicked();
-        }
     }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        // A click is a release of the left button over the label.
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            click();
+            label.click();
         QLabel::mouseReleaseEvent(event);
     }
 
 private:
-    Form& owner;
+    Label& label;
 };
 
-LabelWidget* makeWidget(Form& owner, const LabelDesign& design)
+QLabel* makeWidget(Form& owner, Label& of, const LabelDesign& design)
 {
-    auto* label = new LabelWidget(owner);
+    auto* label = new LabelWidget(owner, of);
     QPalette palette = label->palette();
     if (design.fore)
         palette.setColor(QPalette::WindowText, toQColor(*design.fore));
@@ -67,7 +58,7 @@ LabelWidget* makeWidget(Form& owner, const LabelDesign& design)
 } // namespace
 
 Label::Label(Form& owner, std::string name, const Bounds& bounds, const LabelDesign& design)
-    : Control(owner, std::move(name), makeWidget(owner, design), bounds)
+    : Control(owner, std::move(name), makeWidget(owner, *this, design), bounds)
     , caption(design.caption)
     , autoSize(design.autoSize)
 {
@@ -82,14 +73,11 @@ void Label::setCaption(const std::string& text)
     changed();
 }
 
-void Label::onClick(std::function<void()> handler)
-{
-    static_cast<LabelWidget*>(widget())->clicked = std::move(handler);
-}
+void Label::onClick(std::function<void()> clickHandler) { handler = std::move(clickHandler); }
 
-bool Label::clickable() const { return bool(static_cast<LabelWidget*>(widget())->clicked); }
+bool Label::clickable() const { return bool(handler); }
 
-void Label::click() { static_cast<LabelWidget*>(widget())->click(); }
+void Label::click() { Application::instance().run(form(), Application::Trigger::Input, handler); }
 
 void Label::syncWidget()
 {

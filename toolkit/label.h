@@ -41,6 +41,7 @@ private:
 
     std::string caption;
     bool autoSize;
+    std::function<void()> handler;
 };
 
 } // namespace toolkit

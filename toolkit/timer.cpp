@@ -58,11 +58,11 @@ void Timer::due()
 {
     const bool isDue = schedule.due(Clock::now());
     armForNext();
-    if (isDue && handler && Application::instance().acceptsTicks()) {
-        const Application::Handling handling(owner);
-        handler();
-    }
+    if (isDue)
+        tick();
 }
+
+void Timer::tick() { Application::instance().run(owner, Application::Trigger::Tick, handler); }
 
 void Timer::armForNext()
 {

@@ -28,6 +28,8 @@ public:
     int Interval() const { return interval; }
     void setInterval(int milliseconds);
     void onTick(std::function<void()> handler);
+    // A tick as the timer delivers one when it is due, now: held back like any other.
+    void tick();
 
     // Whether ticks are being delivered at the moment.
     bool isRunning() const;
