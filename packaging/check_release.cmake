@@ -6,9 +6,15 @@ if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
     message(FATAL_ERROR "newest release in ${METAINFO} is '${CMAKE_MATCH_1}', the build is ${VERSION}")
 endif()
 
-# The newest entry comes first; a native package's version is the release's own.
+# The newest entry comes first. Its version is the release's with Debian's parts around it: an
+# epoch ("1:"), a Debian revision ("-1", the last hyphen's) and a binNMU's "+bN".
 file(STRINGS ${CHANGELOG} entry LIMIT_COUNT 1)
 string(REGEX MATCH "^tavrel \\(([^)]*)\\) " newest "${entry}")
-if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
-    message(FATAL_ERROR "newest entry in ${CHANGELOG} is '${CMAKE_MATCH_1}', the build is ${VERSION}")
+set(debian_version "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^[0-9]+:" "" upstream "${debian_version}")
+string(REGEX REPLACE "\\+b[0-9]+$" "" upstream "${upstream}")
+string(REGEX REPLACE "-[^-]*$" "" upstream "${upstream}")
+if(NOT upstream STREQUAL VERSION)
+    message(FATAL_ERROR
+        "newest entry in ${CHANGELOG} is '${debian_version}', of release '${upstream}'; the build is ${VERSION}")
 endif()
