@@ -311,7 +311,16 @@ void TestLaunch::startsAsFromTheDesktop()
     QCOMPARE(seen.value("argv0"), path);
     QCOMPARE(seen.value("argc"), "1");
     QCOMPARE(seen.value("SigBlk"), "0000000000000000");
-    QCOMPARE(seen.value("SigIgn"), "0000000000000000");
+    // The C library keeps the signals below SIGRTMIN for its threads and refuses to change them:
+    // what a parent left there is the library's, not the program start's (a package build
+    // starts the suites with signal 32 ignored).
+    quint64 libraryOwn = 0;
+    for (int signal = 32; signal < SIGRTMIN; ++signal)
+        libraryOwn |= quint64(1) << (signal - 1);
+    bool read = false;
+    const quint64 ignored = seen.value("SigIgn").toULongLong(&read, 16);
+    QVERIFY(read);
+    QCOMPARE(ignored & ~libraryOwn, quint64(0));
     QVERIFY(!seen.value("session").isEmpty());
     QVERIFY2(seen.value("session") != QString::number(getsid(0)), "it is in this session");
 }
