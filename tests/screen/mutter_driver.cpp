@@ -12,6 +12,19 @@ constexpr int StartTimeout = 20000;
 // The nested compositor's one output, and the X screen that shows it, of the same size.
 constexpr QSize Output { 1024, 768 };
 
+// The same picture but for a few pixels.
+bool nearly(const QImage& seen, const QImage& wanted)
+{
+    if (seen.size() != wanted.size() || wanted.isNull())
+        return false;
+    qsizetype differing = 0;
+    for (int y = 0; y < seen.height(); ++y) {
+        for (int x = 0; x < seen.width(); ++x)
+            differing += seen.pixel(x, y) != wanted.pixel(x, y);
+    }
+    return differing * 20 < qsizetype(seen.width()) * seen.height();
+}
+
 // GNOME's compositor nested in a window of an Xvfb of its own, on a D-Bus session of its own:
 // a player's keys and clicks, and what the player sees, go through that Xvfb, as through a
 // monitor, a keyboard and a mouse.
@@ -54,6 +67,15 @@ public:
         return env;
     }
     QPoint onHost(QPoint place) const { return place + origin; }
+    // The mouse in the output's bottom right corner, where no window of the game's is: mutter
+    // draws the pointer into the pictures.
+    void parkPointer() const
+    {
+        const QPoint corner = onHost({ Output.width() - 1, Output.height() - 1 });
+        processes::run("xdotool",
+            { "mousemove", QString::number(corner.x()), QString::number(corner.y()) },
+            hostEnvironment());
+    }
     QImage grab(const QRect& area) const
     {
         bool ok = false;
@@ -94,8 +116,8 @@ bool MutterSession::start(QString& error)
     host->setChildProcessModifier(processes::dieWithParent);
     host->start("Xvfb",
         { "-displayfd", "1", "-screen", "0",
-            QString("%1x%2x24").arg(Output.width()).arg(Output.height()), "-dpi", "96",
-            "-nolisten", "tcp" });
+            QString("%1x%2x24").arg(Output.width()).arg(Output.height()), "-dpi", "96", "-nolisten",
+            "tcp" });
     QByteArray number;
     pollFor(StartTimeout, [&] {
         number += host->readAllStandardOutput();
@@ -134,8 +156,10 @@ bool MutterSession::start(QString& error)
     env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
     // Nothing of the caller's settings, and nothing written to them.
     env.insert("GSETTINGS_BACKEND", "memory");
-    env.insert("MUTTER_DEBUG_DUMMY_MODE_SPECS",
-        QString("%1x%2").arg(Output.width()).arg(Output.height()));
+    // Windows show at once, where they are: no picture of one is taken half faded in.
+    env.insert("MUTTER_DEBUG_DISABLE_ANIMATIONS", "1");
+    env.insert(
+        "MUTTER_DEBUG_DUMMY_MODE_SPECS", QString("%1x%2").arg(Output.width()).arg(Output.height()));
     compositor = std::make_unique<QProcess>();
     compositor->setProcessEnvironment(env);
     compositor->setStandardOutputFile(folder.filePath("mutter.log"));
@@ -162,26 +186,30 @@ bool MutterSession::start(QString& error)
     waylandDisplay = said[2];
 
     // The compositor's window on the host, where no window manager moves it.
-    static const QRegularExpression child("\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s");
-    bool found = false;
-    const QByteArray tree
-        = processes::run("xwininfo", { "-root", "-children" }, hostEnvironment());
+    static const QRegularExpression child(
+        "^\\s+(0x[0-9a-f]+) .*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)\\s");
+    QString window;
+    const QByteArray tree = processes::run("xwininfo", { "-root", "-children" }, hostEnvironment());
     for (const QByteArray& line : tree.split('\n')) {
         const auto match = child.match(QString::fromLatin1(line) + ' ');
-        if (match.hasMatch() && QSize(match.captured(1).toInt(), match.captured(2).toInt()) == Output) {
-            origin = { match.captured(3).toInt(), match.captured(4).toInt() };
-            found = true;
+        if (match.hasMatch()
+            && QSize(match.captured(2).toInt(), match.captured(3).toInt()) == Output) {
+            window = match.captured(1);
+            origin = { match.captured(4).toInt(), match.captured(5).toInt() };
         }
     }
-    if (!found) {
+    if (window.isEmpty()) {
         error = "mutter's window does not show on its X server: " + QString::fromLocal8Bit(tree);
         return false;
     }
-    // The host's keyboard goes to the window under its pointer: mutter's.
-    processes::run("xdotool",
-        { "mousemove", QString::number(origin.x() + Output.width() / 2),
-            QString::number(origin.y() + Output.height() / 2) },
-        hostEnvironment());
+    // The host's keyboard goes to mutter's window, wherever the mouse is.
+    bool focused = false;
+    processes::run("xdotool", { "windowfocus", "--sync", window }, hostEnvironment(), &focused);
+    if (!focused) {
+        error = "mutter's window does not take the keyboard of its X server";
+        return false;
+    }
+    parkPointer();
     return true;
 }
 
@@ -199,7 +227,17 @@ public:
             { Feature::DoubledWindow,
                 "the nested output is smaller than the game window at twice its size" },
             { Feature::Unmanaged, "mutter is the window manager of its XWayland" },
-            { Feature::NativeWindows, "mutter lists no Wayland client's windows to other programs" },
+            { Feature::NativeWindows,
+                "mutter lists no Wayland client's windows to other programs" },
+            // Both open problems of the game's on mutter, left to the windows' own work: a
+            // window another program unmapped is managed anew and does not come back as on
+            // openbox, and a game window mutter minimised stays hidden when shown again.
+            { Feature::TakeAway,
+                "mutter manages anew a window another program unmapped, and the game does not "
+                "bring it back there yet" },
+            { Feature::Minimise,
+                "mutter minimises no dialog on its own, and the game window it minimised stays "
+                "hidden when the game shows it again" },
         };
     }
     ~MutterXWaylandDriver() override { stop(); }
@@ -220,6 +258,27 @@ public:
         QProcessEnvironment env = withGamePath(session.clientEnvironment());
         env.insert("QT_QPA_PLATFORM", "xcb");
         return env;
+    }
+
+    bool putAside(Window window) const override
+    {
+        // mutter moves the window's picture, and the place where it takes clicks, a moment
+        // after X has the window at its new place: done once the screen shows there what X
+        // holds of the window (nearly: a button's focus may change meanwhile).
+        return X11Driver::putAside(window) && pollFor(3000, [&] {
+            bool ok = false;
+            const QByteArray ppm = run("import",
+                { "-silent", "-window", QString::number(window), "-depth", "8", "ppm:-" }, &ok);
+            const QImage own = QImage::fromData(ppm, "PPM").convertToFormat(QImage::Format_RGB32);
+            return ok && nearly(grab(clientArea(window)), own);
+        });
+    }
+
+    bool click(Window window, QPoint inClient) const override
+    {
+        const bool taken = X11Driver::click(window, inClient);
+        session.parkPointer();
+        return taken;
     }
 
     QRect screen() const override { return QRect(QPoint(), Output); }

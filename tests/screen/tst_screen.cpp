@@ -635,8 +635,13 @@ void TestScreen::gameOver()
         qPrintable(QString("the box at %1,%2 is not over the game window")
                        .arg(boxArea.x())
                        .arg(boxArea.y())));
-    const QImage shown = driver->grab(boxArea);
-    QCOMPARE(field::count(shown, shown.rect(), Background), 0);
+    // (A compositing desktop shows a window a frame or two after it has mapped it.)
+    QVERIFY2(pollFor(2000,
+                 [&] {
+                     const QImage shown = driver->grab(boxArea);
+                     return field::count(shown, shown.rect(), Background) == 0;
+                 }),
+        "the game shows through the box");
     QVERIFY(driver->putAside(box));
     QVERIFY2(pollFor(2000, [&] { return shoot().copy(LivesArea) != start.copy(LivesArea); }),
         "the lives do not show the last one lost");

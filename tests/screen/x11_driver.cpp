@@ -269,8 +269,11 @@ bool X11Driver::minimise(Window window) const
 
 bool X11Driver::isViewable(Window window) const
 {
-    // Mapped and not hidden away by the window manager, as a minimised window is.
-    return run("xwininfo", { "-id", QString::number(window) }).contains("Map State: IsViewable");
+    // Mapped, and not hidden away by the window manager as a minimised window is (which may
+    // stay mapped).
+    return run("xwininfo", { "-id", QString::number(window) }).contains("Map State: IsViewable")
+        && !run("xprop", { "-id", QString::number(window), "_NET_WM_STATE" })
+                .contains("_NET_WM_STATE_HIDDEN");
 }
 
 QList<QImage> X11Driver::icons(Window window) const
