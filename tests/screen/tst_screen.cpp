@@ -1,7 +1,7 @@
 #include "checked.h"
+#include "designed.h"
 #include "field.h"
 #include "field_watch.h"
-#include "game_window.h"
 #include "layout.h"
 #include "poll.h"
 #include "screen_driver.h"
@@ -17,7 +17,7 @@
 
 #include <memory>
 
-using namespace game_window;
+using namespace designed;
 using Window = ScreenDriver::Window;
 using Feature = ScreenDriver::Feature;
 
@@ -30,7 +30,7 @@ using Feature = ScreenDriver::Feature;
 
 namespace {
 
-QPoint shipPlace(int left, int top) { return { field::toPixels(left), field::toPixels(top) }; }
+QPoint shipPlace(float left, float top) { return toPixels(Place { left, top }); }
 
 const QPoint MovedShip = shipPlace(1800, 1700);
 
