@@ -6,6 +6,7 @@
 #include "poll.h"
 #include "screen_driver.h"
 #include "tavrel_identity.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -981,12 +982,8 @@ void TestScreen::heldKeyOnSystemInfo()
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
             | QFile::WriteOther | QFile::ExeOther));
     const QString log = folder.filePath("started");
-    QFile program(folder.filePath("kinfocenter"));
-    QVERIFY(program.open(QIODevice::WriteOnly));
-    program.write(QString("#!/bin/sh\necho started >> '%1'\n").arg(log).toLocal8Bit());
-    program.close();
-    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-        | QFile::ReadOther | QFile::ExeOther));
+    CHECKED(writeFile(
+        folder.filePath("kinfocenter"), notingScript("started", log.toLocal8Bit()), true, true));
     CHECKED(restartGame(folder.path()));
 
     CHECKED(typeIntoGame({ "8" }));
@@ -997,10 +994,7 @@ void TestScreen::heldKeyOnSystemInfo()
     driver->type({ "Tab" }); // the focus from OK to "System Info..."
     driver->hold(key, 1000);
 
-    const auto started = [&] {
-        QFile file(log);
-        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
-    };
+    const auto started = [&] { return int(fileLines(log).size()); };
     if (starts > 0)
         QVERIFY2(pollFor(3000, [&] { return started() >= starts; }), "the program never starts");
     if (aboutStays) {
