@@ -29,6 +29,9 @@ inline constexpr Place Image2Start[]
 inline constexpr Place Image3Start[] = { { 5400, 1800 }, { 7200, 1800 } };
 // How far an enemy goes each time it moves, to the left.
 inline constexpr int EnemyStep = 100;
+// Where a shot ends, past the ship's Left: it starts 850 twips ahead of the ship and crosses the
+// row in 1000 passes of 100 twips each.
+inline constexpr float ShotEnd = 850 + 1000 * 100;
 
 // The nearest pixel to a place in twips.
 inline int toPixels(double twips) { return static_cast<int>(std::lround(twips / 15.0)); }

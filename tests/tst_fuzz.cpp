@@ -409,9 +409,9 @@ private:
         if (code == 27 && !fixture->quit())
             return "Escape did not show the quit window";
         if (code == '5') {
-            if (game->Shape1.Left() != game->Image1.Left() + 100850
+            if (game->Shape1.Left() != game->Image1.Left() + designed::ShotEnd
                 || game->Shape1.Top() != game->Image1.Top())
-                return "the shot did not end at the ship's Left + 100850 in its row";
+                return "the shot did not end at its last place, in the ship's row";
             if (game->moveIndex3 != 2 || game->moveIndex2 != 4)
                 return "the shot did not leave the cursors at 2 and 4";
             ++tally["shot"];
