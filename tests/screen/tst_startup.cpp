@@ -1,5 +1,5 @@
-#include "desktop.h"
 #include "poll.h"
+#include "screen_driver.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -143,14 +143,14 @@ QString literally(const QString& line)
 
 // Starts the game with that command and waits for its game window to show: 0 if it never does.
 // `said` is what it said on standard error meanwhile.
-quint64 showGame(const Desktop& desktop, QProcess& game, const QStringList& command,
+quint64 showGame(ScreenDriver& desktop, QProcess& game, const QStringList& arguments,
     const QProcessEnvironment& environment, QString& said)
 {
-    desktop.launch(game, command.front(), command.mid(1), environment);
-    QList<quint64> windows;
-    if (game.waitForStarted(WindowTimeout))
+    QString error;
+    QList<ScreenDriver::Window> windows;
+    if (desktop.launch(game, arguments, environment, error))
         pollFor(WindowTimeout, [&] {
-            windows = desktop.windows(game.processId(), "game");
+            windows = desktop.windows("game");
             return !windows.isEmpty() || game.state() == QProcess::NotRunning;
         });
     said = QString::fromLocal8Bit(game.readAllStandardError());
@@ -323,19 +323,20 @@ void TestStartup::playsWithoutAStream()
     QFETCH(QString, redirection);
     QFETCH(bool, listened);
 
-    Desktop desktop;
+    // The shell closes the stream, then becomes the game.
+    const auto desktop = x11Driver("/bin/sh", false);
     QString error;
-    QVERIFY2(desktop.start(error, Desktop::Manager::None), qPrintable(error));
-    QProcessEnvironment environment = desktop.environment();
+    QVERIFY2(desktop->start(error), qPrintable(error));
+    QProcessEnvironment environment = desktop->environment();
     environment.remove("XDG_RUNTIME_DIR");
     environment.insert("QT_STYLE_OVERRIDE", "tavrel-nonexistent");
     QProcess game;
     QString said;
-    const quint64 window = showGame(desktop, game,
-        { "/bin/sh", "-c", "exec \"$0\" " + redirection, TAVREL_PROGRAM }, environment, said);
+    const quint64 window = showGame(
+        *desktop, game, { "-c", "exec \"$0\" " + redirection, TAVREL_PROGRAM }, environment, said);
     QVERIFY2(window != 0, noWindow(game, said).constData());
-    const QRect client = desktop.clientArea(window);
-    QVERIFY2(pollFor(WindowTimeout, [&] { return drawn(desktop.screenshot().copy(client)); }),
+    const QRect client = desktop->clientArea(window);
+    QVERIFY2(pollFor(WindowTimeout, [&] { return drawn(desktop->grab(client)); }),
         "the game window is not drawn");
 
     // What Qt said as the program started comes while the game plays, not when it ends.
@@ -391,16 +392,16 @@ void TestStartup::scaleFactors()
     QFETCH(QSize, client);
     QFETCH(bool, ignored);
 
-    Desktop desktop;
+    const auto desktop = x11Driver(TAVREL_PROGRAM, false);
     QString error;
-    QVERIFY2(desktop.start(error, Desktop::Manager::None), qPrintable(error));
-    QProcessEnvironment environment = desktop.environment();
+    QVERIFY2(desktop->start(error), qPrintable(error));
+    QProcessEnvironment environment = desktop->environment();
     environment.insert(variable, factor);
     QProcess game;
     QString said;
-    const quint64 window = showGame(desktop, game, { TAVREL_PROGRAM }, environment, said);
+    const quint64 window = showGame(*desktop, game, {}, environment, said);
     QVERIFY2(window != 0, noWindow(game, said).constData());
-    QCOMPARE(desktop.clientArea(window).size(), client);
+    QCOMPARE(desktop->clientArea(window).size(), client);
     end(game);
 
     const QString all = said + QString::fromLocal8Bit(game.readAllStandardError());
