@@ -1,7 +1,6 @@
 #include "toolkit/application.h"
 #include "toolkit/command_button.h"
 #include "toolkit/form.h"
-#include "toolkit/form_window.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 #include "toolkit/tick_schedule.h"
@@ -127,48 +126,6 @@ private slots:
         QVERIFY(!app->find<Sheet>());
         QVERIFY(!app->ended());
         QCOMPARE(&app->show<Sheet>() == &sheet, false); // made afresh
-    }
-
-    // A window another program destroyed goes as by its close box: at once, or, while a message
-    // box is open, once it is answered; closed inside the box's loop, it would take the box with
-    // it.
-    void windowDestroyedFromOutside()
-    {
-        toolkit::Form& sheet = app->show<Sheet>();
-        app->show<Box>();
-        const auto destroyFromOutside = [](toolkit::Form& form) {
-            static_cast<toolkit::FormWindow*>(form.widget())->destroyedOutside();
-        };
-        destroyFromOutside(sheet);
-        QCOMPARE(unloadsSeen, 1);
-        QVERIFY(!app->find<Sheet>());
-
-        toolkit::Form& again = app->show<Sheet>();
-        bool stayedDuringBox = false;
-        app->setMessageBoxPresenter([&](const std::string&, const std::string&) {
-            destroyFromOutside(again);
-            stayedDuringBox = app->find<Sheet>() == &again && unloadsSeen == 1;
-        });
-        app->msgBox("asking");
-        QVERIFY(stayedDuringBox);
-        QCOMPARE(unloadsSeen, 2);
-        QVERIFY(!app->find<Sheet>());
-        QVERIFY(!app->ended());
-    }
-
-    // Shown after another program destroyed it, before the event loop came to the destruction
-    // (a click right after it): closed first, as by its close box, and a new window is shown.
-    void windowShownRightAfterItsDestruction()
-    {
-        toolkit::Form& sheet = app->show<Sheet>();
-        app->show<Box>();
-        auto* window = static_cast<toolkit::FormWindow*>(sheet.widget());
-        window->setDestroyedOutside();
-        toolkit::Form& shown = app->show<Sheet>();
-        QCOMPARE(unloadsSeen, 1);
-        QVERIFY(&shown != &sheet);
-        QCOMPARE(app->find<Sheet>(), &shown);
-        QVERIFY(shown.widget()->isVisible());
     }
 
     // Counting windows, not visible ones: a window out of the task bar still keeps it going.

@@ -1,11 +1,9 @@
 #include "toolkit/window_system_watch.h"
 
-#include "toolkit/form_window.h"
+#include "toolkit/application.h"
+#include "toolkit/window_life.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QWidget>
+#include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -18,17 +16,8 @@ namespace toolkit {
 
 namespace {
 
-constexpr std::uint8_t EventCode = 0x7f; // the high bit marks an event sent by another client
+constexpr std::uint8_t SentEvent = 0x80; // set on an event that a client sent with SendEvent
 constexpr std::uint32_t IconicState = 3;
-
-QWidget* topLevelWith(quint32 id)
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->internalWinId() == id)
-            return window;
-    }
-    return nullptr;
-}
 
 xcb_connection_t* connection()
 {
@@ -60,66 +49,36 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    switch (event->response_type & EventCode) {
+    // Any client may send any event: one the server did not generate says nothing about a window.
+    if (event->response_type & SentEvent)
+        return false;
+    WindowLife& life = Application::instance().windowLife();
+    using Event = WindowLife::Event;
+    switch (event->response_type) {
     case 0:
-        return gone.contains(reinterpret_cast<const xcb_generic_error_t*>(event)->resource_id);
-    case XCB_DESTROY_NOTIFY: {
-        const quint32 id = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
-        if (QWidget* window = topLevelWith(id)) {
-            gone.insert(id);
-            if (auto* form = dynamic_cast<FormWindow*>(window))
-                form->setDestroyedOutside();
-            destroyed(*window);
+        return life.isDestroyedOutside(
+            reinterpret_cast<const xcb_generic_error_t*>(event)->resource_id);
+    case XCB_DESTROY_NOTIFY:
+        life.reportOutside(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window,
+            Event::DestroyedOutside);
+        return false;
+    case XCB_UNMAP_NOTIFY: {
+        const quint32 id = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
+        xcb_connection_t* x = connection();
+        // Asked only of a window on screen: one the program hid may be gone by now.
+        if (x && life.isVisible(id) && !isIconified(x, id)
+            && life.reportOutside(id, Event::UnmappedOutside)) {
+            xcb_map_window(x, id);
+            xcb_flush(x);
         }
         return false;
     }
-    case XCB_UNMAP_NOTIFY: {
-        const quint32 id = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
-        // A window the program hid itself is no longer visible by the time X says so.
-        if (QWidget* window = topLevelWith(id); window && window->isVisible())
-            unmapped(*window, id);
+    case XCB_MAP_NOTIFY:
+        life.reportOutside(
+            reinterpret_cast<const xcb_map_notify_event_t*>(event)->window, Event::MappedOutside);
         return false;
-    }
-    case XCB_MAP_NOTIFY: {
-        const quint32 id = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
-        if (auto* form = dynamic_cast<FormWindow*>(topLevelWith(id)))
-            form->setUnmappedOutside(false);
-        return false;
-    }
     }
     return false;
-}
-
-void WindowSystemWatch::destroyed(QWidget& window)
-{
-    // Later, outside Qt's handling of the event: closing a window may destroy widgets.
-    QMetaObject::invokeMethod(
-        &window,
-        [&window] {
-            if (auto* form = dynamic_cast<FormWindow*>(&window)) {
-                if (form->isDestroyedOutside())
-                    form->destroyedOutside();
-            } else if (auto* box = qobject_cast<QMessageBox*>(&window)) {
-                // The one answer a message box has.
-                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                    ok->click();
-            }
-        },
-        Qt::QueuedConnection);
-}
-
-void WindowSystemWatch::unmapped(QWidget& window, quint32 id)
-{
-    xcb_connection_t* x = connection();
-    if (!x || isIconified(x, id))
-        return;
-    if (auto* form = dynamic_cast<FormWindow*>(&window)) {
-        form->setUnmappedOutside(true);
-    } else if (qobject_cast<QMessageBox*>(&window)) {
-        // Nothing else runs until the box is answered: it must stay where the player sees it.
-        xcb_map_window(x, id);
-        xcb_flush(x);
-    }
 }
 
 } // namespace toolkit
