@@ -3,12 +3,10 @@
 #include "toolkit/accessibility.h"
 #include "toolkit/form.h"
 #include "toolkit/form_window.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/message_box.h"
 #include "toolkit/window_life.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -23,19 +21,6 @@ namespace {
 
 Application* current = nullptr;
 
-void showQtMessageBox(const std::string& title, const std::string& prompt)
-{
-    // Owned, the box stays in front of its window, and the window gets the focus back after OK
-    // instead of whichever window the window manager would pick.
-    const Form* owner = Application::instance().messageOwner();
-    const QPointer<QWidget> parent = owner ? owner->widget() : nullptr;
-    QMessageBox box(
-        QMessageBox::NoIcon, toQString(title), toQString(prompt), QMessageBox::Ok, parent);
-    box.exec();
-    if (parent && parent->isVisible())
-        parent->activateWindow();
-}
-
 } // namespace
 
 Application::Application(
@@ -44,7 +29,7 @@ Application::Application(
     , desktopIdentity(std::move(desktop))
     , context(std::make_unique<QObject>())
     , life(std::make_unique<WindowLife>(*this))
-    , presenter(showQtMessageBox)
+    , presenter(showMessageBox)
 {
     assert(!current && "one Application at a time");
     installAccessibility();
@@ -168,7 +153,7 @@ void Application::msgBox(const std::string& prompt)
 
 void Application::setMessageBoxPresenter(MessageBoxPresenter replacement)
 {
-    presenter = replacement ? std::move(replacement) : MessageBoxPresenter(showQtMessageBox);
+    presenter = replacement ? std::move(replacement) : MessageBoxPresenter(showMessageBox);
 }
 
 Form* Application::messageOwner() const

@@ -1,6 +1,7 @@
 #include "toolkit/window_system_watch.h"
 
 #include "toolkit/application.h"
+#include "toolkit/message_box.h"
 #include "toolkit/window_life.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace toolkit {
@@ -25,21 +27,47 @@ xcb_connection_t* connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+xcb_atom_t atomNamed(xcb_connection_t* x, const char* name)
+{
+    const auto cookie = xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(x, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 // A window manager iconifies a window by unmapping it, after marking it so in WM_STATE.
 bool isIconified(xcb_connection_t* x, quint32 id)
 {
-    static const xcb_atom_t wmState = [x] {
-        const auto cookie = xcb_intern_atom(x, 0, 8, "WM_STATE");
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(x, cookie, nullptr), &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }();
+    static const xcb_atom_t wmState = atomNamed(x, "WM_STATE");
     const auto cookie = xcb_get_property(x, 0, id, wmState, wmState, 0, 1);
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(x, cookie, nullptr), &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) < 4)
         return false;
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == IconicState;
+}
+
+// The window manager offers the focus to a window that does not take it by itself (ICCCM's
+// WM_TAKE_FOCUS), as it does to a box waiting behind another program when the player clicks it
+// or its owner. It offers it too in answer to Qt's own request to activate the box as it maps it,
+// a few milliseconds after the time of that request, which Qt gives the window as its last user
+// time: an offer a second or more later is the player's.
+bool playerOffersFocus(xcb_connection_t* x, const xcb_client_message_event_t& message)
+{
+    static const xcb_atom_t protocols = atomNamed(x, "WM_PROTOCOLS");
+    static const xcb_atom_t takeFocus = atomNamed(x, "WM_TAKE_FOCUS");
+    static const xcb_atom_t userTime = atomNamed(x, "_NET_WM_USER_TIME");
+    if (message.format != 32 || message.type != protocols || message.data.data32[0] != takeFocus)
+        return false;
+    const auto cookie = xcb_get_property(x, 0, message.window, userTime, XCB_ATOM_CARDINAL, 0, 1);
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(x, cookie, nullptr), &std::free);
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4)
+        return true;
+    const std::uint32_t lastUserTime
+        = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    // X times are milliseconds that wrap around.
+    return static_cast<std::int32_t>(message.data.data32[1] - lastUserTime) >= 1000;
 }
 
 } // namespace
@@ -49,6 +77,12 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~SentEvent) == XCB_CLIENT_MESSAGE) {
+        xcb_connection_t* x = connection();
+        if (x && playerOffersFocus(x, *reinterpret_cast<const xcb_client_message_event_t*>(event)))
+            playerCameBack();
+        return false;
+    }
     // Any client may send any event: one the server did not generate says nothing about a window.
     if (event->response_type & SentEvent)
         return false;
@@ -73,6 +107,10 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
         }
         return false;
     }
+    case XCB_FOCUS_IN:
+        // Before Qt hands the focus on to the open box, which may be refusing it still.
+        playerCameBack();
+        return false;
     case XCB_MAP_NOTIFY:
         life.reportOutside(
             reinterpret_cast<const xcb_map_notify_event_t*>(event)->window, Event::MappedOutside);
