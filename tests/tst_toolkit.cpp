@@ -298,6 +298,38 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), expectedOwner);
     }
 
+    // Opened while another program is in front, the box is shown without taking the focus (the
+    // screen suites see that the window manager leaves it to the other program); opened while the
+    // game is in front, it takes the focus at once, as it always did.
+    void boxOpenedInTheBackground_data()
+    {
+        QTest::addColumn<bool>("inFront");
+        QTest::newRow("the game in front") << true;
+        QTest::newRow("another program in front") << false;
+    }
+
+    void boxOpenedInTheBackground()
+    {
+        QFETCH(bool, inFront);
+        auto& sheet = app->show<Sheet>();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.widget()));
+        if (!inFront) {
+            QApplication::setActiveWindow(nullptr);
+            QTRY_VERIFY(!QApplication::activeWindow());
+        }
+        std::optional<bool> waits;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(shown);
+            waits = shown->testAttribute(Qt::WA_ShowWithoutActivating);
+            shown->button(QMessageBox::Ok)->click();
+        });
+        const toolkit::Application::Handling handling(sheet);
+        app->msgBox("Game over,New 3LIFES ");
+        QVERIFY(waits);
+        QCOMPARE(*waits, !inFront);
+    }
+
     // A change made in a message box's own loop, outside any handler, reaches the widgets on the
     // next turn: the handler waiting under the box returns only when the box has closed.
     void widgetsFollowChangesMadeWhileABoxIsOpen()
