@@ -1,4 +1,5 @@
 #include "measure.h"
+#include "tests/designed.h"
 #include "tests/fixture.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +48,8 @@ public:
 
     bool fired()
     {
-        return form().Shape1.Left() == form().Image1.Left() + 100850 && !form().Shape1.Visible();
+        return form().Shape1.Left() == form().Image1.Left() + designed::ShotEnd
+            && !form().Shape1.Visible();
     }
 };
 
@@ -147,62 +149,43 @@ void BM_KeyMove_KeyClickAndSync(benchmark::State& state)
 }
 BENCHMARK(BM_KeyMove_KeyClickAndSync)->UseManualTime();
 
-// The handler alone. The enemies drift on without respawn; the work per tick is the same.
-void BM_Timer1Tick(benchmark::State& state)
-{
-    Game game;
-    Form1& form = game.form();
-    for (auto _ : state)
-        form.Timer1_Timer();
-}
-BENCHMARK(BM_Timer1Tick);
+using Tick = void (Form1::*)();
 
-void BM_Timer2Tick(benchmark::State& state)
+// One timer's handler alone. The enemies drift on without respawn; the work per tick is the
+// same.
+void BM_Tick(benchmark::State& state, Tick tick)
 {
     Game game;
     Form1& form = game.form();
     for (auto _ : state) {
-        form.Timer2_Timer();
+        (form.*tick)();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Timer2Tick);
+BENCHMARK_CAPTURE(BM_Tick, Timer1, &Form1::Timer1_Timer);
+BENCHMARK_CAPTURE(BM_Tick, Timer2, &Form1::Timer2_Timer);
 
 // A tick with the widget sync that follows it, timed alone; the other timer's tick between two
 // of them keeps the game in its running cadence (respawns, contacts, game over).
-void BM_Timer1TickAndSync(benchmark::State& state)
+void BM_TickAndSync(benchmark::State& state, Tick tick, Tick other)
 {
     Game game;
     Form1& form = game.form();
     perEvent(
         state,
         [&] {
-            form.Timer2_Timer();
+            (form.*other)();
             form.syncWidgets();
         },
         [&] {
-            form.Timer1_Timer();
+            (form.*tick)();
             form.syncWidgets();
         });
 }
-BENCHMARK(BM_Timer1TickAndSync)->UseManualTime();
-
-void BM_Timer2TickAndSync(benchmark::State& state)
-{
-    Game game;
-    Form1& form = game.form();
-    perEvent(
-        state,
-        [&] {
-            form.Timer1_Timer();
-            form.syncWidgets();
-        },
-        [&] {
-            form.Timer2_Timer();
-            form.syncWidgets();
-        });
-}
-BENCHMARK(BM_Timer2TickAndSync)->UseManualTime();
+BENCHMARK_CAPTURE(BM_TickAndSync, Timer1, &Form1::Timer1_Timer, &Form1::Timer2_Timer)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(BM_TickAndSync, Timer2, &Form1::Timer2_Timer, &Form1::Timer1_Timer)
+    ->UseManualTime();
 
 // One tick of each timer, as the running game gets them: enemies cross, come back, meet the
 // ship, and the game-over message comes and goes.

@@ -38,4 +38,3 @@ under_loads() {
     done
 }
 
-loadavg() { cut -d' ' -f1-3 /proc/loadavg; }

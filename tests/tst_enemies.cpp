@@ -2,6 +2,7 @@
 // the respawn of Timer2. Ticks are driven by calling the handlers; keys are typed for real or
 // handed to Form_KeyPress.
 
+#include "checked.h"
 #include "fixture.h"
 
 #include <QApplication>
@@ -191,9 +192,7 @@ void TestEnemies::shotRestartsRotation()
     for (int i = 0; i < ticksBefore; ++i)
         g.Timer1_Timer();
     if (typed) {
-        typeFire();
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(typeFire());
     } else {
         std::int16_t key = '5';
         g.Form_KeyPress(key);

@@ -1,4 +1,4 @@
-#include "designed_pixels.h"
+#include "designed.h"
 #include "fixture.h"
 
 #include "game/counter_label.h"
@@ -24,23 +24,24 @@ private slots:
     {
         auto& game = this->game();
         QCOMPARE(game.Caption(), "game");
-        QCOMPARE(game.widget()->size(), QSize(524, 431));
-        QCOMPARE(game.Image1.Left(), 1800.f);
-        QCOMPARE(game.Image1.Top(), 1800.f);
+        QCOMPARE(game.widget()->size(), designed::ClientSize);
+        QCOMPARE(game.Image1.Left(), designed::Image1Start.left);
+        QCOMPARE(game.Image1.Top(), designed::Image1Start.top);
         QCOMPARE(game.Image1.Width(), 915.f);
         QCOMPARE(game.Image1.Height(), 510.f);
 
-        const std::pair<float, float> image2[]
-            = { { 6000, 600 }, { 6000, 3600 }, { 7200, 4200 }, { 7200, 0 } };
-        const std::pair<float, float> image3[] = { { 5400, 1800 }, { 7200, 1800 } };
         for (std::int16_t i = 0; i < 4; ++i) {
-            QCOMPARE(std::pair(game.Image2(i).Left(), game.Image2(i).Top()), image2[i]);
+            const designed::Place place = designed::Image2Start[i];
+            QCOMPARE(std::pair(game.Image2(i).Left(), game.Image2(i).Top()),
+                std::pair(place.left, place.top));
             QCOMPARE(game.Image2(i).Width(), 270.f);
             QCOMPARE(game.Image2(i).Height(), 300.f);
             QVERIFY(game.Image2(i).Visible());
         }
         for (std::int16_t i = 0; i < 2; ++i) {
-            QCOMPARE(std::pair(game.Image3(i).Left(), game.Image3(i).Top()), image3[i]);
+            const designed::Place place = designed::Image3Start[i];
+            QCOMPARE(std::pair(game.Image3(i).Left(), game.Image3(i).Top()),
+                std::pair(place.left, place.top));
             QVERIFY(game.Image3(i).Visible());
         }
         QVERIFY(!game.Shape1.Visible());
@@ -73,7 +74,7 @@ private slots:
         QCOMPARE(game().widget()->windowIcon().availableSizes(), theme);
     }
 
-    void widgetsAtTheirPixels_data() { addDesignedPixelRows(); }
+    void widgetsAtTheirPixels_data() { designed::addPixelRows(); }
 
     void widgetsAtTheirPixels()
     {
@@ -88,12 +89,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QColor>("text");
         QTest::addColumn<QColor>("box");
-        const QColor green(0, 192, 0), red(255, 0, 0), black(0, 0, 0);
+        const QColor green(designed::Green), red(designed::Red), black(designed::Black);
         QTest::newRow("score caption") << "Label1" << green << black;
         QTest::newRow("score") << "Label2" << green << black;
         QTest::newRow("equals") << "Label4" << red << black;
         QTest::newRow("lives") << "Label3" << red << black;
-        QTest::newRow("banner") << "Label5" << QColor(255, 255, 0) << black;
+        QTest::newRow("banner") << "Label5" << QColor(designed::Yellow) << black;
     }
 
     void labelColours()

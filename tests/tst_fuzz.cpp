@@ -1,3 +1,4 @@
+#include "designed.h"
 #include "fixture.h"
 
 #include "tests/registry_seeding.h"
@@ -35,9 +36,6 @@ namespace {
 
 const std::string GameOver = "Game over,New 3LIFES ";
 const std::string Unavailable = "System Information Is Unavailable At This Time";
-
-constexpr float Image2Rows[] = { 600, 3600, 4200, 0 };
-constexpr float Image3Rows[] = { 1800, 1800 };
 
 enum class Event {
     KeyHandler,
@@ -94,13 +92,9 @@ bool isPlainInteger(const std::string& text)
     return plain.match(QString::fromStdString(text)).hasMatch();
 }
 
-// The nearest pixel, 15 twips to a pixel.
 QRect pixelsOf(const toolkit::Control& control)
 {
-    const auto px = [](float twips) { return static_cast<int>(std::lround(twips / 15)); };
-    const int left = px(control.Left()), top = px(control.Top());
-    return QRect(left, top, px(control.Left() + control.Width()) - left,
-        px(control.Top() + control.Height()) - top);
+    return designed::toPixels(control.Left(), control.Top(), control.Width(), control.Height());
 }
 
 void fillRegistry()
@@ -415,9 +409,9 @@ private:
         if (code == 27 && !fixture->quit())
             return "Escape did not show the quit window";
         if (code == '5') {
-            if (game->Shape1.Left() != game->Image1.Left() + 100850
+            if (game->Shape1.Left() != game->Image1.Left() + designed::ShotEnd
                 || game->Shape1.Top() != game->Image1.Top())
-                return "the shot did not end at the ship's Left + 100850 in its row";
+                return "the shot did not end at its last place, in the ship's row";
             if (game->moveIndex3 != 2 || game->moveIndex2 != 4)
                 return "the shot did not leave the cursors at 2 and 4";
             ++tally["shot"];
@@ -492,12 +486,14 @@ private:
             return "an Image2 cursor outside 0..4";
         for (std::int16_t i = 0; i < 4; ++i) {
             const auto& enemy = game->Image2(i);
-            if (enemy.Top() != Image2Rows[i] || std::fmod(enemy.Left(), 100.f) != 0)
+            if (enemy.Top() != designed::Image2Start[i].top
+                || std::fmod(enemy.Left(), float(designed::EnemyStep)) != 0)
                 return "Image2(" + std::to_string(i) + ") off its row or its steps";
         }
         for (std::int16_t i = 0; i < 2; ++i) {
             const auto& enemy = game->Image3(i);
-            if (enemy.Top() != Image3Rows[i] || std::fmod(enemy.Left(), 100.f) != 0)
+            if (enemy.Top() != designed::Image3Start[i].top
+                || std::fmod(enemy.Left(), float(designed::EnemyStep)) != 0)
                 return "Image3(" + std::to_string(i) + ") off its row or its steps";
         }
         // The ship moves by 100 and creeps back by 110 from 1800: always on whole tens.

@@ -1,4 +1,4 @@
-#include "designed_pixels.h"
+#include "designed.h"
 #include "fixture.h"
 
 #include <QApplication>
@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(gameWindow()->devicePixelRatioF(), qreal(Scale));
         const QPixmap grab = gameWindow()->grab();
         QCOMPARE(grab.devicePixelRatio(), qreal(Scale));
-        QCOMPARE(grab.size(), QSize(524, 431) * Scale);
+        QCOMPARE(grab.size(), designed::ClientSize * Scale);
     }
 
     // Each picture pixel is a 2x2 block of its own colour; a frame clips the picture it holds.
@@ -128,7 +128,7 @@ private slots:
 
     // The designed pixel places hold in Qt's pixels, and the window shows each control at twice
     // them in device pixels, wherever it is not covered by another.
-    void controlsAtTwiceTheirPlaces_data() { addDesignedPixelRows(); }
+    void controlsAtTwiceTheirPlaces_data() { designed::addPixelRows(); }
 
     void controlsAtTwiceTheirPlaces()
     {

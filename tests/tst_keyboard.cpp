@@ -1,3 +1,4 @@
+#include "designed.h"
 #include "fixture.h"
 #include "game_state.h"
 
@@ -148,7 +149,7 @@ private slots:
             QVERIFY(game.Image2(i).Visible());
         QCOMPARE(game.Label2.Caption(), "2");
         QVERIFY(!game.Shape1.Visible());
-        QCOMPARE(game.Shape1.Left(), shipLeft + 100850);
+        QCOMPARE(game.Shape1.Left(), shipLeft + designed::ShotEnd);
         QCOMPARE(game.Shape1.Left(), 102650.f);
         QCOMPARE(game.Shape1.Top(), 1800.f);
         QCOMPARE(game.moveIndex3, 2);
@@ -243,7 +244,7 @@ private slots:
         press('5');
         QCOMPARE(game().Label2.Caption(), "0");
         QVERIFY(!game().Shape1.Visible());
-        QCOMPARE(game().Shape1.Left(), 300.f + 100850);
+        QCOMPARE(game().Shape1.Left(), 300.f + designed::ShotEnd);
         QCOMPARE(game().moveIndex3, 2);
         QCOMPARE(game().moveIndex2, 4);
     }

@@ -1,5 +1,6 @@
 #include "platform/ordinary_file.h"
 #include "platform/program_start.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +17,7 @@ namespace {
 
 // Appends its argument count and its own path to "marker" beside it, so a test sees that it ran,
 // how often, and as what.
-const QByteArray markerScript
-    = "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$0\" >> \"${0%/*}/marker\"\n";
+const QByteArray markerScript = notingScript("$#|$0", "${0%/*}/marker");
 
 // Runs until a file "go" appears beside it (or for about ten seconds), then says which came first.
 const QByteArray waitingScript = "#!/bin/sh\n"
@@ -28,24 +28,6 @@ const QByteArray waitingScript = "#!/bin/sh\n"
                                  "done\n"
                                  "if [ -e \"$here/go\" ]; then echo released; else echo timeout; fi"
                                  " > \"$here/marker\"\n";
-
-void writeFile(const QString& path, const QByteArray& contents, bool executable)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(contents), contents.size());
-    file.close();
-    QVERIFY(file.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                           : QFile::ReadOwner | QFile::WriteOwner));
-}
-
-QStringList fileLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
 
 std::string bytes(const QByteArray& array) { return std::string(array.constData(), array.size()); }
 

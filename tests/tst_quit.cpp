@@ -1,3 +1,5 @@
+#include "checked.h"
+#include "designed.h"
 #include "fixture.h"
 
 #include <QApplication>
@@ -172,9 +174,7 @@ private slots:
         QFETCH(QString, active);
 
         fixture->game()->Label2.setCaption("7");
-        enter(situation);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(enter(situation));
         const QPointer<QWidget> quitBefore = fixture->quit() ? fixture->quit()->widget() : nullptr;
         const bool wasAsking = quitBefore;
         // Where the player moved it: a window shown again stays there.
@@ -182,9 +182,7 @@ private slots:
         if (quitBefore)
             quitBefore->move(placed);
 
-        apply(event);
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(apply(event));
 
         QCOMPARE(fixture->application().ended(), ended);
         QCOMPARE(shownWindows(), windows);
@@ -273,9 +271,7 @@ private slots:
         old.moveIndex3 = 2;
         old.moveIndex2 = 4;
 
-        closeGame();
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(closeGame());
         fixture->quit()->Command2.click();
         GameFixture::settle();
 
@@ -284,20 +280,17 @@ private slots:
         QVERIFY(game->widget()->isVisible());
         QCOMPARE(game->Label2.Caption(), "0");
         QCOMPARE(game->Label3.Caption(), "3");
-        QCOMPARE(game->Image1.Left(), 1800.f);
-        QCOMPARE(game->Image1.Top(), 1800.f);
+        QCOMPARE(game->Image1.Left(), designed::Image1Start.left);
+        QCOMPARE(game->Image1.Top(), designed::Image1Start.top);
         QVERIFY(game->Image1.Visible());
-        const float image2Places[][2]
-            = { { 6000, 600 }, { 6000, 3600 }, { 7200, 4200 }, { 7200, 0 } };
         for (std::int16_t i = 0; i < 4; ++i) {
-            QCOMPARE(game->Image2(i).Left(), image2Places[i][0]);
-            QCOMPARE(game->Image2(i).Top(), image2Places[i][1]);
+            QCOMPARE(game->Image2(i).Left(), designed::Image2Start[i].left);
+            QCOMPARE(game->Image2(i).Top(), designed::Image2Start[i].top);
             QVERIFY(game->Image2(i).Visible());
         }
-        const float image3Places[][2] = { { 5400, 1800 }, { 7200, 1800 } };
         for (std::int16_t i = 0; i < 2; ++i) {
-            QCOMPARE(game->Image3(i).Left(), image3Places[i][0]);
-            QCOMPARE(game->Image3(i).Top(), image3Places[i][1]);
+            QCOMPARE(game->Image3(i).Left(), designed::Image3Start[i].left);
+            QCOMPARE(game->Image3(i).Top(), designed::Image3Start[i].top);
             QVERIFY(game->Image3(i).Visible());
         }
         QCOMPARE(game->Shape1.Left(), 0.f);
@@ -418,9 +411,7 @@ private slots:
         QFETCH(bool, ended);
 
         // After closing, so that "No" shows in a new game window.
-        closeGame();
-        if (QTest::currentTestFailed())
-            return;
+        CHECKED(closeGame());
         typeInto(fixture->quit()->widget(), key, Qt::AltModifier);
 
         // An access key presses the button down for a moment; the click follows on release.

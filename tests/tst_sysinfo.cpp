@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "test_files.h"
 
 #include "tests/registry_seeding.h"
 
@@ -26,14 +27,6 @@ struct Stored {
 Stored text(const QString& data) { return { data }; }
 Stored ofType(DWORD type, const QString& data) { return { data, type, false }; }
 Stored noData() { return { QString(), REG_SZ, false }; }
-
-QStringList fileLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
 
 // Whether a program started from the folder is still running. A started program has replaced
 // its process image by the time the start returns, so once none is left every one of them has
@@ -70,12 +63,7 @@ class TestSysInfo : public QObject {
     void writeProgram(const QString& path, bool executable)
     {
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$0\" >> '" + marker().toLocal8Bit() + "'\n");
-        file.close();
-        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner
-            | (executable ? QFile::ExeOwner : QFile::Permissions())));
+        writeFile(path, notingScript("$0", marker().toLocal8Bit()), executable);
     }
 
     void seed(const char* key, const char* name, const std::optional<Stored>& value)

@@ -1,14 +1,18 @@
 # shellcheck shell=bash
-# Sourced: the figures of the probes' lines ("name=value ..."), and the verdict on a goal.
+# Sourced: the figures of the probes' lines ("name=value ..."), the load average they were taken
+# under, and the verdict on a goal.
 #
 #   field FILE KEY       the first value of KEY in FILE ("first_median_ms=" style keys included)
 #   values FILE KEY      every value of KEY in FILE, one a line
 #   all FILE KEY         every value of KEY in FILE, on one line
 #   median FILE KEY      the median of them, by the rule of every percentile here (see
 #                        BENCHMARKS.md): nearest rank, so of an even count the lower middle one
+#   loadavg              the load average over the last one, five and fifteen minutes
 #   verdict WHAT VALUE LIMIT [within]
 #                        prints WHAT and VALUE, then "met" when VALUE is under LIMIT (at most
 #                        LIMIT with "within"), else "MISSED"
+
+loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
 
 values() { sed -n "s/.*\b$2=\([0-9.]*\).*/\1/p" "$1"; }
 

@@ -3,11 +3,12 @@
 
 Run inside a D-Bus session of its own (dbus-run-session) on a display the caller has started:
     reader.py PROGRAM KEY-TOOL
-where KEY-TOOL types key names into the focused window ("xdotool" or "wtype"). Prints one line
-for each check; exits 0 when every check holds.
+where KEY-TOOL, the path of xdotool or wtype, types key names into the focused window. Prints
+one line for each check; exits 0 when every check holds.
 """
 
 import ctypes
+import os
 import re
 import subprocess
 import sys
@@ -58,10 +59,10 @@ class Reader:
         raise Failed("no " + what + " within %d s" % DEADLINE)
 
     def type(self, key):
-        if self.key_tool == "wtype":
-            subprocess.run(["wtype", "-s", "100", "-k", key], check=True)
+        if os.path.basename(self.key_tool) == "wtype":
+            subprocess.run([self.key_tool, "-s", "100", "-k", key], check=True)
         else:
-            subprocess.run(["xdotool", "key", key], check=True)
+            subprocess.run([self.key_tool, "key", key], check=True)
 
     def application(self):
         for app in pyatspi.Registry.getDesktop(0):

@@ -1,10 +1,8 @@
-#include "desktop.h"
-#ifdef TAVREL_WAYLAND
-#include "session.h"
-#endif
+#include "screen_driver.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,60 +12,33 @@ namespace {
 // seconds; a hung bus must not hang the suite.
 constexpr int ReaderTimeout = 120000;
 
-// The screen reader stand-in, on a D-Bus session bus of its own: it starts the game and reads it.
-void readGame(QProcess& reader, const QString& checks)
-{
-    QVERIFY2(reader.waitForStarted(10000),
-        qPrintable("dbus-run-session does not start (scripts/setup --test installs dbus): "
-            + reader.errorString()));
-    const bool finished = reader.waitForFinished(ReaderTimeout);
-    const QString said = QString::fromLocal8Bit(reader.readAll());
-    qInfo().noquote() << said;
-    if (!finished)
-        reader.kill();
-    QVERIFY2(finished, "the reader did not finish in time");
-    QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
-        qPrintable("the checks in " + checks + " failed"));
-}
-
-QStringList readerCommand(const QString& checks, const QString& program, const QString& keyTool)
-{
-    return { "--", "/usr/bin/python3", checks, program, keyTool };
-}
-
 } // namespace
 
-// The game read as a screen reader reads it, over AT-SPI, on each desktop.
+// The game read as a screen reader reads it, over AT-SPI, on the desktop its first argument
+// names (see ScreenDriver::create).
 class TestScreenReader : public QObject {
     Q_OBJECT
 
+public:
+    explicit TestScreenReader(const QString& desktop)
+        : desktop(desktop)
+    {
+    }
+
 private slots:
-    void x11();
-#ifdef TAVREL_WAYLAND
-    void wayland();
-#endif
+    void readGame();
+
+private:
+    QString desktop;
 };
 
-void TestScreenReader::x11()
+void TestScreenReader::readGame()
 {
-    Desktop desktop;
+    const auto driver = ScreenDriver::create(desktop, TAVREL_PROGRAM);
+    QVERIFY2(driver, qPrintable("no desktop \"" + desktop + "\""));
     QString error;
-    QVERIFY2(desktop.start(error), qPrintable(error));
-    QProcess reader;
-    reader.setProcessChannelMode(QProcess::MergedChannels);
-    desktop.launch(
-        reader, "dbus-run-session", readerCommand(TAVREL_READER, TAVREL_PROGRAM, "xdotool"));
-    readGame(reader, TAVREL_READER);
-}
-
-#ifdef TAVREL_WAYLAND
-void TestScreenReader::wayland()
-{
-    Session session;
-    QString error;
-    QVERIFY2(session.start(TAVREL_SWAY_CONFIG, TAVREL_PROGRAM, TAVREL_POINTER, error),
-        qPrintable(error));
-    // The session's user reads the checks from a copy: the source tree may lie where it cannot.
+    QVERIFY2(driver->start(error), qPrintable(error));
+    // The desktop's user reads the checks from a copy: the source tree may lie where it cannot.
     QTemporaryDir copies;
     QVERIFY(copies.isValid());
     const QString checks = copies.filePath("reader.py");
@@ -75,13 +46,42 @@ void TestScreenReader::wayland()
     QFile::setPermissions(
         copies.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
     QFile::setPermissions(checks, QFile::ReadOwner | QFile::ReadOther);
+
+    // The screen reader stand-in, on a D-Bus session bus of its own, starts the game and reads
+    // it. Both have the game's own search path: every program they start is named by its path.
+    const QString busRunner = QStandardPaths::findExecutable("dbus-run-session");
+    const QString busDaemon = QStandardPaths::findExecutable("dbus-daemon");
+    QVERIFY2(!busRunner.isEmpty() && !busDaemon.isEmpty(),
+        "no dbus-run-session or dbus-daemon (scripts/setup --test installs dbus)");
     QProcess reader;
     reader.setProcessChannelMode(QProcess::MergedChannels);
-    session.launch(reader, session.environment("wayland"), "dbus-run-session",
-        readerCommand(checks, session.program(), "wtype"));
-    readGame(reader, TAVREL_READER);
+    driver->startProgram(reader, busRunner,
+        { "--dbus-daemon=" + busDaemon, "--", "/usr/bin/python3", checks, driver->program(),
+            driver->keyTool() },
+        driver->environment());
+    QVERIFY2(reader.waitForStarted(10000), qPrintable(reader.errorString()));
+    const bool finished = reader.waitForFinished(ReaderTimeout);
+    const QString said = QString::fromLocal8Bit(reader.readAll());
+    qInfo().noquote() << said;
+    if (!finished)
+        reader.kill();
+    QVERIFY2(finished, "the reader did not finish in time");
+    QVERIFY2(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
+        qPrintable("the checks in " TAVREL_READER " failed"));
 }
-#endif
 
-QTEST_GUILESS_MAIN(TestScreenReader)
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 2) {
+        qCritical("usage: tst_a11y DESKTOP [Qt Test options]");
+        return 2;
+    }
+    TestScreenReader test(arguments[1]);
+    QStringList options = arguments;
+    options.removeAt(1);
+    return QTest::qExec(&test, options);
+}
+
 #include "tst_a11y.moc"

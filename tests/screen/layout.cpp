@@ -1,6 +1,6 @@
 #include "layout.h"
 
-#include "game_window.h"
+#include "designed.h"
 
 #include <QRect>
 #include <QString>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-using namespace game_window;
+using namespace designed;
 
 namespace {
 

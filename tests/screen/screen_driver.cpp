@@ -1,22 +1,46 @@
 #include "screen_driver.h"
 
-std::unique_ptr<ScreenDriver> ScreenDriver::create(const QString& desktop)
+#include <QFile>
+
+std::unique_ptr<ScreenDriver> ScreenDriver::create(const QString& desktop, const QString& program)
 {
     if (desktop == "x11")
-        return x11Driver(TAVREL_PROGRAM);
+        return x11Driver(program);
     if (desktop == "wayland" || desktop == "xwayland")
-        return swayDriver(TAVREL_PROGRAM, desktop == "xwayland");
+        return swayDriver(program, desktop == "xwayland");
+    if (desktop == "mutter_wayland" || desktop == "mutter_xwayland")
+        return mutterDriver(program, desktop == "mutter_xwayland");
     return nullptr;
+}
+
+ScreenDriver::ScreenDriver()
+{
+    // Searchable by whichever user the desktop runs the game as.
+    QFile::setPermissions(gamePath.path(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+            | QFile::ExeOther);
 }
 
 bool ScreenDriver::launch(QProcess& game, const QStringList& arguments,
     const QProcessEnvironment& environment, QString& error)
 {
-    startGame(game, arguments, environment);
+    startProgram(game, program(), arguments, environment);
     if (!game.waitForStarted(5000)) {
         error = game.errorString();
         return false;
     }
     pid = game.processId();
     return true;
+}
+
+std::unique_ptr<ScreenDriver> ScreenDriver::unmanaged(QString& error) const
+{
+    error = lacks(Feature::Unmanaged);
+    return nullptr;
+}
+
+QProcessEnvironment ScreenDriver::withGamePath(QProcessEnvironment environment) const
+{
+    environment.insert("PATH", gamePath.path());
+    return environment;
 }

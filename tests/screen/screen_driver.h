@@ -9,11 +9,13 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
-// One desktop as the screen suite sees it: it starts the game there and drives it as a player
-// would, through the desktop's own tools. Windows are the game's, named by the desktop's ids.
+// One desktop as the suites see it: it starts the desktop's own server, starts the game there
+// and drives it as a player would, through the desktop's own tools. Windows are the game's,
+// named by the desktop's ids.
 class ScreenDriver {
 public:
     using Window = quint64;
@@ -25,11 +27,18 @@ public:
         RefusedActivation, // a setting that lets no window take the focus it asks for
         OutputScale, // a screen scale of its own, under the program's
         DoubledWindow, // room on the screen for the game window at twice its size
+        TakeAway, // another program unmaps or destroys one of the game's windows
+        Unmanaged, // the same display with no window manager, where the program stacks windows
+        NativeWindows, // the game's windows as a native Wayland client, found by the suite
     };
 
-    // "x11", "wayland" or "xwayland", as the CTest entries name the desktops; nothing else.
-    static std::unique_ptr<ScreenDriver> create(const QString& desktop);
+    // A desktop by the name its CTest entries give it ("x11", "wayland", "xwayland",
+    // "mutter_wayland", "mutter_xwayland"), playing that program; nothing for another name.
+    static std::unique_ptr<ScreenDriver> create(const QString& desktop, const QString& program);
 
+    ScreenDriver();
+    ScreenDriver(const ScreenDriver&) = delete;
+    ScreenDriver& operator=(const ScreenDriver&) = delete;
     virtual ~ScreenDriver() = default;
 
     virtual QString name() const = 0;
@@ -41,14 +50,23 @@ public:
     // Why the desktop cannot do that; nothing if it can.
     QString lacks(Feature feature) const { return missing.value(feature); }
     // Why the desktop's keyboard cannot type these keys to the game; nothing if it can.
-    virtual QString cannotType(const QStringList& keys) const = 0;
+    virtual QString cannotType(const QStringList& /*keys*/) const { return {}; }
 
-    // What the game needs to run here, with Qt's platform for this desktop.
+    // What the game needs to run here, with Qt's platform for this desktop, and a search path
+    // for programs of its own, empty, so that nothing the machine has installed (a system
+    // information program, say) is found.
     virtual QProcessEnvironment environment() const = 0;
+    // The game as the desktop's user can run it.
+    virtual QString program() const = 0;
+    // The tool that types key names into the focused window from environment(), by its path.
+    virtual QString keyTool() const = 0;
     // Starts the game, which dies with the test whatever way the test ends; from then on the
     // driver's windows are that game's. On failure says why.
     bool launch(QProcess& game, const QStringList& arguments,
         const QProcessEnvironment& environment, QString& error);
+    // Starts another program as the desktop's user the same way, without waiting.
+    virtual void startProgram(QProcess& process, const QString& path, const QStringList& arguments,
+        const QProcessEnvironment& environment) const = 0;
 
     // The game's visible windows whose title matches exactly.
     virtual QList<Window> windows(const QString& title) const = 0;
@@ -90,21 +108,32 @@ public:
     virtual bool refuseActivation() const { return false; }
     virtual bool isUrgent(Window) const { return false; }
     virtual bool setOutputScale(int) const { return false; }
+    // What another client does behind the game's back: unmaps the window, or maps it again, or
+    // destroys it; true once the server has done it.
+    virtual bool unmap(Window) const { return false; }
+    virtual bool map(Window) const { return false; }
+    virtual bool destroy(Window) const { return false; }
+    // The same kind of desktop with no window manager, started; on failure says why.
+    virtual std::unique_ptr<ScreenDriver> unmanaged(QString& error) const;
+    // The windows from the bottom of the stack to its top.
+    virtual QList<Window> stackingOrder() const { return {}; }
 
 protected:
-    // Starts the program as the desktop's user, without waiting.
-    virtual void startGame(QProcess& game, const QStringList& arguments,
-        const QProcessEnvironment& environment) const = 0;
     qint64 gamePid() const { return pid; }
+
+    // The environment with the game's own search path for programs.
+    QProcessEnvironment withGamePath(QProcessEnvironment environment) const;
 
     // What the desktop does not offer, and why.
     QMap<Feature, QString> missing;
 
 private:
+    QTemporaryDir gamePath;
     qint64 pid = 0;
 };
 
-// The drivers, one file each: X11 with openbox, and sway with the game as a native Wayland client
-// or through XWayland.
-std::unique_ptr<ScreenDriver> x11Driver(const QString& program);
+// The drivers, one file each: X11 with openbox (or with no window manager), sway with the game
+// as a native Wayland client or through XWayland, and mutter the same two ways.
+std::unique_ptr<ScreenDriver> x11Driver(const QString& program, bool withManager = true);
 std::unique_ptr<ScreenDriver> swayDriver(const QString& program, bool throughXWayland);
+std::unique_ptr<ScreenDriver> mutterDriver(const QString& program, bool throughXWayland);

@@ -1,11 +1,12 @@
 #include "checked.h"
+#include "designed.h"
 #include "field.h"
 #include "field_watch.h"
-#include "game_window.h"
 #include "layout.h"
 #include "poll.h"
 #include "screen_driver.h"
 #include "tavrel_identity.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@
 
 #include <memory>
 
-using namespace game_window;
+using namespace designed;
 using Window = ScreenDriver::Window;
 using Feature = ScreenDriver::Feature;
 
@@ -30,7 +31,7 @@ using Feature = ScreenDriver::Feature;
 
 namespace {
 
-QPoint shipPlace(int left, int top) { return { field::toPixels(left), field::toPixels(top) }; }
+QPoint shipPlace(float left, float top) { return toPixels(Place { left, top }); }
 
 const QPoint MovedShip = shipPlace(1800, 1700);
 
@@ -70,8 +71,8 @@ bool finerThanDoubled(const QImage& image, const QRect& area)
 
 } // namespace
 
-// The real program on the desktop that TAVREL_SCREEN_DESKTOP names ("x11", "wayland" or
-// "xwayland"), driven as a player would; needs what `scripts/setup --test` installs.
+// The real program on the desktop that TAVREL_SCREEN_DESKTOP names (see ScreenDriver::create),
+// driven as a player would; needs what `scripts/setup --test` installs.
 class TestScreen : public QObject {
     Q_OBJECT
 
@@ -116,6 +117,10 @@ private slots:
     void qtOptionsHaveNoEffect();
     void crispAtScaleTwo_data();
     void crispAtScaleTwo();
+    void windowTakenAway_data();
+    void windowTakenAway();
+    void messageBoxTakenAway();
+    void showingAnOpenWindowRaisesIt();
 
 private:
     // Starts the game and waits for its first frame: its client area, in the screen's pixels,
@@ -145,6 +150,8 @@ private:
     // Types the keys into the window, or clicks the button if there are none.
     void answer(Window window, const QStringList& keys, QPoint button);
     void expectCleanExit();
+    // Another program unmaps or destroys the window, as a broken or hostile one may.
+    void takeAway(Window window, const QString& how);
     QString gameState() const;
 
     std::unique_ptr<ScreenDriver> driver;
@@ -159,7 +166,7 @@ private:
 void TestScreen::initTestCase()
 {
     const QString desktop = qEnvironmentVariable("TAVREL_SCREEN_DESKTOP", "x11");
-    driver = ScreenDriver::create(desktop);
+    driver = ScreenDriver::create(desktop, TAVREL_PROGRAM);
     QVERIFY2(driver, qPrintable("no desktop \"" + desktop + "\""));
     QVERIFY2(pictures.load(TAVREL_ASSETS), "the game's pictures do not load");
     QString error;
@@ -170,7 +177,9 @@ void TestScreen::init()
 {
     // A test whose start failed left its game behind: no cleanup runs after a failed init.
     endGame();
-    if (QString(QTest::currentTestFunction()) == "crispAtScaleTwo")
+    // These start their games themselves.
+    if (QStringList { "crispAtScaleTwo", "showingAnOpenWindowRaisesIt" }.contains(
+            QTest::currentTestFunction()))
         return;
     CHECKED(startGame());
 }
@@ -368,6 +377,14 @@ void TestScreen::expectCleanExit()
     QCOMPARE(game->exitCode(), 0);
 }
 
+void TestScreen::takeAway(Window window, const QString& how)
+{
+    if (how == "unmapped")
+        QVERIFY2(driver->unmap(window), "the window stays");
+    else
+        QVERIFY2(driver->destroy(window), "the window cannot be destroyed");
+}
+
 void TestScreen::designedLayout()
 {
     QCOMPARE(driver->title(gameWindow), QString("game"));
@@ -437,6 +454,8 @@ void TestScreen::desktopIdentity()
 
 void TestScreen::defaultPlatform()
 {
+    if (driver->defaultShell() == "xdg_shell")
+        SKIP_IF(driver->lacks(Feature::NativeWindows));
     // Started from the desktop's menu, the game gets no platform and takes the desktop's own.
     endGame();
     QProcessEnvironment environment = driver->environment();
@@ -617,8 +636,13 @@ void TestScreen::gameOver()
         qPrintable(QString("the box at %1,%2 is not over the game window")
                        .arg(boxArea.x())
                        .arg(boxArea.y())));
-    const QImage shown = driver->grab(boxArea);
-    QCOMPARE(field::count(shown, shown.rect(), Background), 0);
+    // (A compositing desktop shows a window a frame or two after it has mapped it.)
+    QVERIFY2(pollFor(2000,
+                 [&] {
+                     const QImage shown = driver->grab(boxArea);
+                     return field::count(shown, shown.rect(), Background) == 0;
+                 }),
+        "the game shows through the box");
     QVERIFY(driver->putAside(box));
     QVERIFY2(pollFor(2000, [&] { return shoot().copy(LivesArea) != start.copy(LivesArea); }),
         "the lives do not show the last one lost");
@@ -907,10 +931,7 @@ void TestScreen::minimisedWindowComesBack()
 void TestScreen::escapeAfterSystemInfoMessage()
 {
     SKIP_IF(driver->cannotType({ "alt+s" }));
-    // Nowhere to look for a system information program: the message follows.
-    QTemporaryDir nothing;
-    QVERIFY(nothing.isValid());
-    CHECKED(restartGame(nothing.path()));
+    // The game's search path has no system information program: the message follows.
     CHECKED(typeIntoGame({ "8" }));
     CHECKED(expectShipAt(MovedShip));
     Window about = 0;
@@ -961,12 +982,8 @@ void TestScreen::heldKeyOnSystemInfo()
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
             | QFile::WriteOther | QFile::ExeOther));
     const QString log = folder.filePath("started");
-    QFile program(folder.filePath("kinfocenter"));
-    QVERIFY(program.open(QIODevice::WriteOnly));
-    program.write(QString("#!/bin/sh\necho started >> '%1'\n").arg(log).toLocal8Bit());
-    program.close();
-    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-        | QFile::ReadOther | QFile::ExeOther));
+    CHECKED(writeFile(
+        folder.filePath("kinfocenter"), notingScript("started", log.toLocal8Bit()), true, true));
     CHECKED(restartGame(folder.path()));
 
     CHECKED(typeIntoGame({ "8" }));
@@ -977,10 +994,7 @@ void TestScreen::heldKeyOnSystemInfo()
     driver->type({ "Tab" }); // the focus from OK to "System Info..."
     driver->hold(key, 1000);
 
-    const auto started = [&] {
-        QFile file(log);
-        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
-    };
+    const auto started = [&] { return int(fileLines(log).size()); };
     if (starts > 0)
         QVERIFY2(pollFor(3000, [&] { return started() >= starts; }), "the program never starts");
     if (aboutStays) {
@@ -1064,6 +1078,174 @@ void TestScreen::crispAtScaleTwo()
         sharpText ? "at the screen's pixels" : "at half of them, doubled");
     if (driver->askedShell() == "xdg_shell")
         QVERIFY2(sharpText, "the text is a doubled picture");
+}
+
+void TestScreen::windowTakenAway_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("then"); // what brings it back, if anything
+
+    QTest::newRow("game unmapped, mapped again by the other program") << "game"
+                                                                      << "unmapped"
+                                                                      << "map";
+    QTest::newRow("game destroyed: as by its close box") << "game"
+                                                         << "destroyed"
+                                                         << "";
+    QTest::newRow("About unmapped, then the banner") << "About Tavrel"
+                                                     << "unmapped"
+                                                     << "banner";
+    QTest::newRow("About destroyed, then the banner") << "About Tavrel"
+                                                      << "destroyed"
+                                                      << "banner";
+    QTest::newRow("Quit unmapped, then Escape") << "Quit"
+                                                << "unmapped"
+                                                << "Escape";
+    QTest::newRow("Quit unmapped, then the game window closed") << "Quit"
+                                                                << "unmapped"
+                                                                << "close game";
+    QTest::newRow("Quit destroyed, then Escape") << "Quit"
+                                                 << "destroyed"
+                                                 << "Escape";
+}
+
+void TestScreen::windowTakenAway()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, how);
+    QFETCH(QString, then);
+    SKIP_IF(driver->lacks(Feature::TakeAway));
+
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    Window taken = gameWindow;
+    QList<int> paused;
+    if (window == "About Tavrel") {
+        CHECKED(openAbout(taken));
+        CHECKED(currentEnemies(paused));
+    } else if (window == "Quit") {
+        driver->type({ "Escape" });
+        CHECKED(waitForWindow(window, taken));
+        QVERIFY(driver->putAside(taken));
+    }
+    const QRect before = driver->clientArea(taken);
+    CHECKED(takeAway(taken, how));
+
+    if (then == "map") {
+        QVERIFY(driver->map(taken));
+    } else if (then == "banner") {
+        QVERIFY(driver->click(gameWindow, Banner));
+    } else if (then == "Escape") {
+        CHECKED(typeIntoGame({ "Escape" }));
+    } else if (then == "close game") {
+        QVERIFY(driver->close(gameWindow));
+    }
+
+    if (window == "game" && how == "destroyed") {
+        // The quit window asks, and "No" brings a new game.
+        Window quit = 0;
+        CHECKED(waitForWindow("Quit", quit));
+        CHECKED(answer(quit, { "alt+n" }, QuitNo));
+        CHECKED(waitForWindow("game", gameWindow));
+        QVERIFY(gameWindow != taken);
+        CHECKED(waitForFirstFrame(1));
+        CHECKED(typeIntoGame({ "8" }));
+        CHECKED(expectShipAt(MovedShip));
+        return;
+    }
+    Window back = 0;
+    CHECKED(waitForWindow(window, back));
+    if (how == "unmapped") {
+        // The same window, where it was, with what it held.
+        QCOMPARE(back, taken);
+        QCOMPARE(driver->clientArea(back), before);
+    } else {
+        QVERIFY(back != taken);
+        if (window == "About Tavrel")
+            QVERIFY(driver->putAside(back));
+    }
+    CHECKED(expectFocus(back));
+
+    if (window == "game") {
+        driver->type({ "2" });
+        CHECKED(expectShipAt(ShipStart));
+    } else if (window == "About Tavrel") {
+        CHECKED(expectStill(paused));
+        driver->type({ "Return" });
+        CHECKED(waitForNoWindow(window));
+        CHECKED(expectMoving(paused));
+    } else {
+        driver->type({ "alt+n" });
+        CHECKED(waitForWindow("game", gameWindow));
+        CHECKED(expectFocus(gameWindow));
+        // A game window closed comes back as a new game; one left open keeps its ship.
+        client = driver->clientArea(gameWindow);
+        CHECKED(expectShipAt(then == "close game" ? ShipStart : MovedShip));
+    }
+}
+
+// The game-over box is the one window the player must answer while nothing else runs.
+void TestScreen::messageBoxTakenAway()
+{
+    SKIP_IF(driver->lacks(Feature::TakeAway));
+    // The ship waits in the squares' row: four of them meet it, and the game is over.
+    Window box = 0;
+    CHECKED(waitForWindow("Tavrel", box, 30000));
+    QVERIFY(driver->putAside(box));
+
+    QVERIFY(driver->unmap(box));
+    QVERIFY2(pollFor(3000, [&] { return driver->windows("Tavrel") == QList<Window> { box }; }),
+        "the unmapped box does not come back");
+
+    CHECKED(takeAway(box, "destroyed"));
+    // Answered with OK: the counters start again and the game goes on.
+    CHECKED(waitForNoWindow("Tavrel"));
+    QList<int> running;
+    CHECKED(currentEnemies(running));
+    CHECKED(expectMoving(running));
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+}
+
+// Where no window manager raises what is activated, the program itself brings a shown window to
+// the top of the stack.
+void TestScreen::showingAnOpenWindowRaisesIt()
+{
+    SKIP_IF(driver->lacks(Feature::Unmanaged));
+    QString error;
+    const std::unique_ptr<ScreenDriver> bare = driver->unmanaged(error);
+    QVERIFY2(bare, qPrintable(error));
+    QProcess game;
+    QVERIFY2(bare->launch(game, {}, bare->environment(), error), qPrintable(error));
+    const auto only = [&](const QString& title) {
+        QList<Window> found;
+        pollFor(10000, [&] { return (found = bare->windows(title)).size() == 1; });
+        return found.size() == 1 ? found.front() : Window(0);
+    };
+    const Window shown = only("game");
+    QVERIFY2(shown, "no game window shows");
+    QVERIFY2(pollFor(5000,
+                 [&] {
+                     return field::shows(
+                         bare->grab(bare->clientArea(shown)), ShipStart, pictures.ship);
+                 }),
+        "the game window is not drawn");
+    // With no window manager, the X server gives the keys to the window the program focused.
+    bare->type({ "Escape" });
+    const Window quit = only("Quit");
+    QVERIFY2(quit, "no quit window shows");
+    const auto above = [&](Window upper, Window lower) {
+        const QList<Window> order = bare->stackingOrder();
+        return order.indexOf(upper) > order.indexOf(lower) && order.indexOf(lower) >= 0;
+    };
+    QVERIFY2(pollFor(3000, [&] { return above(quit, shown); }),
+        "the quit window does not open above the game");
+
+    bare->type({ "alt+n" });
+    QVERIFY2(pollFor(3000, [&] { return above(shown, quit); }),
+        "\"No\" leaves the game window under the quit window");
+    game.kill();
+    game.waitForFinished(3000);
 }
 
 QTEST_GUILESS_MAIN(TestScreen)

@@ -14,8 +14,6 @@
 // 96 DPI (15 twips a pixel).
 namespace field {
 
-int toPixels(int twips);
-
 // Whether the picture, or its top-left part of that size, is drawn exactly at that place.
 bool shows(const QImage& client, QPoint at, const QImage& picture, QSize part = {});
 // The left edges of every full copy of the picture whose top edge lies at that row.

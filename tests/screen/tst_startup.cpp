@@ -1,5 +1,5 @@
-#include "desktop.h"
 #include "poll.h"
+#include "screen_driver.h"
 
 #include <QFile>
 #include <QProcessEnvironment>
@@ -140,24 +140,23 @@ void TestStartup::unusableScaleFactor()
     QFETCH(QSize, client);
     QFETCH(bool, ignored);
 
-    Desktop desktop;
+    const auto desktop = x11Driver(TAVREL_PROGRAM, false);
     QString error;
-    QVERIFY2(desktop.start(error, Desktop::Manager::None), qPrintable(error));
-    QProcessEnvironment environment = desktop.environment();
+    QVERIFY2(desktop->start(error), qPrintable(error));
+    QProcessEnvironment environment = desktop->environment();
     environment.insert("QT_SCALE_FACTOR", factor);
     QProcess game;
-    desktop.launch(game, TAVREL_PROGRAM, {}, environment);
-    QVERIFY(game.waitForStarted(5000));
+    QVERIFY2(desktop->launch(game, {}, environment, error), qPrintable(error));
     QList<quint64> windows;
     const bool shown = pollFor(10000, [&] {
-        windows = desktop.windows(game.processId(), "game");
+        windows = desktop->windows("game");
         return !windows.isEmpty() || game.state() == QProcess::NotRunning;
     });
     const QString said = QString::fromLocal8Bit(game.readAllStandardError());
     QVERIFY2(shown && windows.size() == 1,
         qPrintable(QString("no game window; %1, it said: %2")
                        .arg(game.state() == QProcess::Running ? "it runs" : "it ended", said)));
-    QCOMPARE(desktop.clientArea(windows.front()).size(), client);
+    QCOMPARE(desktop->clientArea(windows.front()).size(), client);
     game.kill();
     game.waitForFinished(3000);
 

@@ -1,5 +1,7 @@
 #include "field.h"
 
+#include "designed.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -10,14 +12,13 @@ namespace field {
 
 namespace {
 
-struct Enemy {
-    int left, top; // designed, in twips
-    bool square;
-};
+using designed::toPixels;
+
 // Image2(0) to Image2(3), then Image3(0) and Image3(1).
-constexpr Enemy designed[] = { { 6000, 600, false }, { 6000, 3600, false }, { 7200, 4200, false },
-    { 7200, 0, false }, { 5400, 1800, true }, { 7200, 1800, true } };
-constexpr int EnemyStep = 100;
+designed::Place start(int index)
+{
+    return index < 4 ? designed::Image2Start[index] : designed::Image3Start[index - 4];
+}
 
 QRgb at(const QImage& image, int x, int y)
 {
@@ -34,8 +35,6 @@ int movesAfter(int ticks, int index)
 }
 
 } // namespace
-
-int toPixels(int twips) { return static_cast<int>(std::lround(twips / 15.0)); }
 
 bool shows(const QImage& client, QPoint place, const QImage& picture, QSize part)
 {
@@ -74,13 +73,13 @@ std::optional<QList<int>> enemies(const QImage& client, const Pictures& pictures
 {
     QList<int> lefts;
     for (int index = 0; index < 4; ++index) {
-        const int top = toPixels(designed[index].top);
+        const int top = toPixels(start(index).top);
         const QList<int> circles = findInRow(client, top, pictures.circle);
         if (circles.size() != 1 || !findInRow(client, top, pictures.square).isEmpty())
             return std::nullopt;
         lefts.append(circles.front());
     }
-    const int squareRow = toPixels(designed[4].top);
+    const int squareRow = toPixels(start(4).top);
     const QList<int> squares = findInRow(client, squareRow, pictures.square);
     if (squares.size() != 2 || !findInRow(client, squareRow, pictures.circle).isEmpty())
         return std::nullopt;
@@ -94,7 +93,7 @@ std::optional<int> ticksToReach(const QList<int>& enemies, int maxTicks)
     for (int ticks = 0; ticks <= maxTicks; ++ticks) {
         bool all = enemies.size() == 6;
         for (int index = 0; all && index < 6; ++index) {
-            const int left = designed[index].left - EnemyStep * movesAfter(ticks, index);
+            const float left = start(index).left - designed::EnemyStep * movesAfter(ticks, index);
             all = enemies[index] == toPixels(left);
         }
         if (all)
