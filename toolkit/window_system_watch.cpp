@@ -83,9 +83,12 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
             playerCameBack();
         return false;
     }
-    // Any client may send any event: one the server did not generate says nothing about a window.
-    if (event->response_type & SentEvent)
-        return false;
+    // Any client may send any event: a window's map, unmap or destruction that the server did not
+    // report says nothing about the window, and Qt, which would believe it too, never sees it.
+    if (event->response_type & SentEvent) {
+        const std::uint8_t type = event->response_type & ~SentEvent;
+        return type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_MAP_NOTIFY;
+    }
     WindowLife& life = Application::instance().windowLife();
     using Event = WindowLife::Event;
     switch (event->response_type) {

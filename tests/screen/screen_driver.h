@@ -30,6 +30,7 @@ public:
         TakeAway, // another program unmaps or destroys one of the game's windows
         Unmanaged, // the same display with no window manager, where the program stacks windows
         NativeWindows, // the game's windows as a native Wayland client, found by the suite
+        ForeignWindow, // another program's X window, which the desktop puts in front as it maps
     };
 
     // A desktop by the name its CTest entries give it ("x11", "wayland", "xwayland",
