@@ -8,33 +8,32 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
 
 namespace toolkit {
 
 namespace {
 
+QPointer<QMessageBox> openedBehind;
+
 // Opened while another program is in front, the box leaves that program the keyboard, where a key
 // meant for it would answer the box: it waits, asks for attention, and takes the focus when the
-// player comes back. On X, Qt asks the window manager to activate every modal window it maps, so
-// the box refuses the focus until then.
+// player comes back.
 void waitBehind(QMessageBox& box)
 {
     box.setAttribute(Qt::WA_ShowWithoutActivating);
+    openedBehind = &box;
     QTimer::singleShot(0, &box, [&box] {
         QApplication::alert(&box);
         if (QWidget* owner = box.parentWidget())
             QApplication::alert(owner);
     });
-    // There the X watch tells when a window of the program gets the focus.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        box.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    // On X the watch tells when a window of the program gets the focus.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return;
-    }
     QObject::connect(
-        qApp, &QGuiApplication::applicationStateChanged, &box, [](Qt::ApplicationState state) {
+        qApp, &QGuiApplication::applicationStateChanged, &box, [&box](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
-                playerCameBack();
+                box.activateWindow();
         });
 }
 
@@ -53,16 +52,6 @@ void showMessageBox(const std::string& title, const std::string& prompt)
         parent->activateWindow();
 }
 
-void playerCameBack()
-{
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    QWindow* window = box ? box->windowHandle() : nullptr;
-    if (!window)
-        return;
-    // On the Qt window only: the widget's own flags changed, Qt would hide the box to apply them,
-    // and hiding it answers it.
-    window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-    box->activateWindow();
-}
+QWidget* boxOpenedBehind() { return openedBehind; }
 
 } // namespace toolkit

@@ -5,6 +5,7 @@
 #include "toolkit/window_life.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -47,29 +48,6 @@ bool isIconified(xcb_connection_t* x, quint32 id)
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == IconicState;
 }
 
-// The window manager offers the focus to a window that does not take it by itself (ICCCM's
-// WM_TAKE_FOCUS), as it does to a box waiting behind another program when the player clicks it
-// or its owner. It offers it too in answer to Qt's own request to activate the box as it maps it,
-// a few milliseconds after the time of that request, which Qt gives the window as its last user
-// time: an offer a second or more later is the player's.
-bool playerOffersFocus(xcb_connection_t* x, const xcb_client_message_event_t& message)
-{
-    static const xcb_atom_t protocols = atomNamed(x, "WM_PROTOCOLS");
-    static const xcb_atom_t takeFocus = atomNamed(x, "WM_TAKE_FOCUS");
-    static const xcb_atom_t userTime = atomNamed(x, "_NET_WM_USER_TIME");
-    if (message.format != 32 || message.type != protocols || message.data.data32[0] != takeFocus)
-        return false;
-    const auto cookie = xcb_get_property(x, 0, message.window, userTime, XCB_ATOM_CARDINAL, 0, 1);
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(x, cookie, nullptr), &std::free);
-    if (!reply || xcb_get_property_value_length(reply.get()) < 4)
-        return true;
-    const std::uint32_t lastUserTime
-        = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    // X times are milliseconds that wrap around.
-    return static_cast<std::int32_t>(message.data.data32[1] - lastUserTime) >= 1000;
-}
-
 } // namespace
 
 bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -77,12 +55,6 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~SentEvent) == XCB_CLIENT_MESSAGE) {
-        xcb_connection_t* x = connection();
-        if (x && playerOffersFocus(x, *reinterpret_cast<const xcb_client_message_event_t*>(event)))
-            playerCameBack();
-        return false;
-    }
     // Any client may send any event: a window's map, unmap or destruction that the server did not
     // report says nothing about the window, and Qt, which would believe it too, never sees it.
     if (event->response_type & SentEvent) {
@@ -110,14 +82,15 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
         }
         return false;
     }
-    case XCB_FOCUS_IN:
-        // Before Qt hands the focus on to the open box, which may be refusing it still.
-        playerCameBack();
-        return false;
-    case XCB_MAP_NOTIFY:
-        life.reportOutside(
-            reinterpret_cast<const xcb_map_notify_event_t*>(event)->window, Event::MappedOutside);
-        return false;
+    case XCB_MAP_NOTIFY: {
+        const quint32 id = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+        life.reportOutside(id, Event::MappedOutside);
+        // Kept from Qt, which would have the box take the focus from the program in front. The
+        // window manager gives it the focus when the player comes back, as it gives a modal
+        // window the focus its owner is given.
+        const QWidget* box = boxOpenedBehind();
+        return box && box->internalWinId() == id;
+    }
     }
     return false;
 }

@@ -238,9 +238,6 @@ public:
             { Feature::Minimise,
                 "mutter minimises no dialog on its own, and the game window it minimised stays "
                 "hidden when the game shows it again" },
-            { Feature::ForeignWindow,
-                "mutter gives a box that opens behind another program the focus that Qt asks "
-                "for it as it maps a modal window, and the game does not keep it from that yet" },
         };
     }
     ~MutterXWaylandDriver() override { stop(); }
