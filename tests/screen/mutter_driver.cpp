@@ -1,9 +1,16 @@
 #include "poll.h"
 #include "processes.h"
 #include "x11_driver.h"
+#include "x_input.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace {
@@ -25,6 +32,17 @@ bool nearly(const QImage& seen, const QImage& wanted)
     return differing * 20 < qsizetype(seen.width()) * seen.height();
 }
 
+using Feature = ScreenDriver::Feature;
+
+// What the nested mutter offers neither kind of client.
+const QMap<Feature, QString> limits {
+    { Feature::RefusedActivation,
+        "no setting of mutter's that refuses a window the focus it asks for is tried" },
+    { Feature::OutputScale, "the nested output keeps the scale it started with" },
+    { Feature::DoubledWindow,
+        "the nested output is smaller than the game window at twice its size" },
+};
+
 // GNOME's compositor nested in a window of an Xvfb of its own, on a D-Bus session of its own:
 // a player's keys and clicks, and what the player sees, go through that Xvfb, as through a
 // monitor, a keyboard and a mouse.
@@ -35,7 +53,8 @@ public:
     MutterSession& operator=(const MutterSession&) = delete;
     ~MutterSession() { stop(); }
 
-    bool start(QString& error);
+    // Starts mutter, with that plugin of its own if one is named; on failure says why.
+    bool start(QString& error, const QString& plugin = {});
     void stop()
     {
         processes::finish(compositor);
@@ -58,6 +77,7 @@ public:
         return env;
     }
     QString display() const { return xDisplay; }
+    QString sessionBus() const { return busAddress; }
     QString authority() const { return xAuthority; }
     // The X server that shows the compositor's output and takes the player's input.
     QProcessEnvironment hostEnvironment() const
@@ -66,18 +86,21 @@ public:
         env.insert("DISPLAY", hostDisplay);
         return env;
     }
-    QPoint onHost(QPoint place) const { return place + origin; }
-    // The mouse in the output's bottom right corner, where no window of the game's is: mutter
-    // draws the pointer into the pictures.
-    void parkPointer() const
+    // A left click at that place of the output.
+    bool click(QPoint place) const
     {
-        const QPoint corner = onHost({ Output.width() - 1, Output.height() - 1 });
-        processes::run("xdotool",
-            { "mousemove", QString::number(corner.x()), QString::number(corner.y()) },
-            hostEnvironment());
+        parked = false;
+        return x_input::click(hostEnvironment(), place + origin);
     }
     QImage grab(const QRect& area) const
     {
+        // mutter draws the pointer into the pictures: it waits in the output's bottom right
+        // corner, where no window of the game's is, from the first picture after a click on
+        // (not at once: the click's program may yet be handling it).
+        if (!parked)
+            x_input::movePointer(
+                hostEnvironment(), origin + QPoint(Output.width(), Output.height()) - QPoint(1, 1));
+        parked = true;
         bool ok = false;
         const QByteArray ppm = processes::run("import",
             { "-silent", "-window", "root", "-depth", "8", "ppm:-" }, hostEnvironment(), &ok);
@@ -99,10 +122,11 @@ private:
     QTemporaryDir folder;
     QString hostDisplay, busAddress, waylandDisplay, xDisplay, xAuthority;
     QPoint origin;
+    mutable bool parked = false;
     std::unique_ptr<QProcess> host, bus, compositor;
 };
 
-bool MutterSession::start(QString& error)
+bool MutterSession::start(QString& error, const QString& plugin)
 {
     if (!folder.isValid() || !QDir().mkdir(runtimeDir())
         || !QFile::setPermissions(
@@ -165,11 +189,16 @@ bool MutterSession::start(QString& error)
     compositor->setStandardOutputFile(folder.filePath("mutter.log"));
     compositor->setStandardErrorFile(folder.filePath("mutter.log"), QIODevice::Append);
     compositor->setChildProcessModifier(processes::dieWithParent);
+    QStringList arguments { "--nested", "--wayland", "--wayland-display=tavrel-wayland" };
+    if (!plugin.isEmpty())
+        arguments << "--mutter-plugin=" + plugin;
     compositor->start("mutter",
-        { "--nested", "--wayland", "--wayland-display=tavrel-wayland", "--", "/bin/sh", "-c",
-            QString("printf '%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" \"$WAYLAND_DISPLAY\" > '%1.part'"
+        arguments
+            + QStringList { "--", "/bin/sh", "-c",
+                QString(
+                    "printf '%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" \"$WAYLAND_DISPLAY\" > '%1.part'"
                     " && mv '%1.part' '%1' && exec tail -f --pid=\"$PPID\" /dev/null")
-                .arg(displays) });
+                    .arg(displays) });
     QStringList said;
     pollFor(StartTimeout, [&] {
         QFile file(displays);
@@ -209,7 +238,6 @@ bool MutterSession::start(QString& error)
         error = "mutter's window does not take the keyboard of its X server";
         return false;
     }
-    parkPointer();
     return true;
 }
 
@@ -220,12 +248,8 @@ public:
     explicit MutterXWaylandDriver(const QString& program)
         : X11Driver(program, true)
     {
-        missing = {
-            { Feature::RefusedActivation,
-                "no setting of mutter's that refuses a window the focus it asks for is tried" },
-            { Feature::OutputScale, "the nested output keeps the scale it started with" },
-            { Feature::DoubledWindow,
-                "the nested output is smaller than the game window at twice its size" },
+        missing = limits;
+        missing.insert({
             { Feature::Unmanaged, "mutter is the window manager of its XWayland" },
             { Feature::NativeWindows,
                 "mutter lists no Wayland client's windows to other programs" },
@@ -238,7 +262,7 @@ public:
             { Feature::Minimise,
                 "mutter minimises no dialog on its own, and the game window it minimised stays "
                 "hidden when the game shows it again" },
-        };
+        });
     }
     ~MutterXWaylandDriver() override { stop(); }
 
@@ -276,9 +300,7 @@ public:
 
     bool click(Window window, QPoint inClient) const override
     {
-        const bool taken = X11Driver::click(window, inClient);
-        session.parkPointer();
-        return taken;
+        return session.click(clientArea(window).topLeft() + inClient);
     }
 
     QRect screen() const override { return QRect(QPoint(), Output); }
@@ -290,10 +312,200 @@ public:
 
 protected:
     QProcessEnvironment inputEnvironment() const override { return session.hostEnvironment(); }
-    QPoint onInputScreen(QPoint place) const override { return session.onHost(place); }
 
 private:
     MutterSession session;
+};
+
+// Qt draws a Wayland window's frame itself where the desktop draws none, as mutter does not: a
+// title bar above the client area and a thin border around it.
+constexpr QMargins QtFrame { 3, 30, 3, 3 };
+
+// A window as the suites' plugin lists it.
+struct MutterWindow {
+    quint64 id = 0;
+    QString title, appId;
+    bool focused = false, hidden = false;
+    QRect client;
+};
+
+// The game a native Wayland client of mutter: its windows read and handled through the suites'
+// plugin, keys, clicks and pictures through the host.
+class MutterWaylandDriver final : public ScreenDriver {
+public:
+    explicit MutterWaylandDriver(const QString& program)
+        : gameProgram(program)
+    {
+        missing = limits;
+        missing.insert({
+            { Feature::Icons, "mutter gives a Wayland window's icons to no other program" },
+            { Feature::TakeAway, "Wayland lets no client take away another's window" },
+            { Feature::Unmanaged, "a Wayland compositor is its own window manager" },
+            // Open problems of the game's on mutter as a native client.
+            { Feature::ClickActivation,
+                "mutter grants the focus for the activation token of a key, not yet for a "
+                "click's" },
+            // Qt 6.4 tells mutter of no modal dialog (mutter 43 knows one by its own GTK
+            // protocol only), so mutter places the box as any new window: beside or below the
+            // game window where it fits, else at the top left of the screen.
+            { Feature::BoxOverOwner,
+                "mutter places a Wayland client's box as a new window of its own, at the top left "
+                "where it fits nowhere beside the game window" },
+            { Feature::ForeignWindow,
+                "the driver finds the game's windows only, not those of another program" },
+        });
+    }
+    ~MutterWaylandDriver() override { stop(); }
+
+    QString name() const override { return "mutter_wayland"; }
+    bool start(QString& error) override { return session.start(error, TAVREL_MUTTER_PLUGIN); }
+    void stop() override { session.stop(); }
+
+    QProcessEnvironment environment() const override
+    {
+        QProcessEnvironment env = withGamePath(session.clientEnvironment());
+        env.insert("QT_QPA_PLATFORM", "wayland");
+        return env;
+    }
+    QString program() const override { return gameProgram; }
+    // The keys go through the host's X server, which the session's environment does not name.
+    QString keyTool() const override { return {}; }
+    void startProgram(QProcess& process, const QString& path, const QStringList& arguments,
+        const QProcessEnvironment& environment) const override
+    {
+        process.setProcessEnvironment(environment);
+        process.setChildProcessModifier(processes::dieWithParent);
+        process.start(path, arguments);
+    }
+
+    QList<Window> windows(const QString& title) const override
+    {
+        QList<Window> found;
+        for (const MutterWindow& window : list()) {
+            if (window.title == title && !window.hidden)
+                found.append(window.id);
+        }
+        return found;
+    }
+    QString title(Window window) const override { return find(window).title; }
+    QRect clientArea(Window window) const override { return find(window).client; }
+
+    Window focused() const override
+    {
+        for (const MutterWindow& window : list()) {
+            if (window.focused)
+                return window.id;
+        }
+        return 0;
+    }
+
+    bool focus(Window window) const override
+    {
+        return act(window, "activate") && pollFor(3000, [&] { return focused() == window; });
+    }
+
+    void type(const QStringList& keys) const override
+    {
+        x_input::type(session.hostEnvironment(), keys);
+    }
+    void hold(const QString& key, int milliseconds) const override
+    {
+        x_input::hold(session.hostEnvironment(), key, milliseconds);
+    }
+
+    bool click(Window window, QPoint inClient) const override
+    {
+        return session.click(clientArea(window).topLeft() + inClient);
+    }
+
+    bool close(Window window) const override { return act(window, "close"); }
+
+    bool putAside(Window window) const override
+    {
+        // mutter opens the game window in the middle of the output: below it, where there is
+        // room for any dialog of the game's, is out of its way.
+        QPoint place = Aside;
+        for (const MutterWindow& game : list()) {
+            if (game.title == "game" && !game.hidden)
+                place = { game.client.left(),
+                    game.client.bottom() + QtFrame.bottom() + 8 + QtFrame.top() };
+        }
+        // The frame goes where it is asked at once; its picture there, the frame after.
+        QImage before;
+        return act(window, "move", place - QPoint(QtFrame.left(), QtFrame.top()))
+            && pollFor(3000, [&] {
+                   if (clientArea(window).topLeft() != place)
+                       return false;
+                   const QImage now = grab(clientArea(window));
+                   const bool same = now == before;
+                   before = now;
+                   return same;
+               });
+    }
+
+    QRect screen() const override { return QRect(QPoint(), Output); }
+    QImage grab(const QRect& area) const override { return session.grab(area); }
+
+    QString shell(Window) const override { return "xdg_shell"; }
+    QString askedShell() const override { return "xdg_shell"; }
+    QString defaultShell() const override { return "xdg_shell"; }
+    QStringList entryNames(Window window) const override { return { find(window).appId }; }
+
+    bool minimise(Window window) const override
+    {
+        return act(window, "minimize") && pollFor(3000, [&] { return !isViewable(window); });
+    }
+    bool isViewable(Window window) const override
+    {
+        const MutterWindow found = find(window);
+        return found.id != 0 && !found.hidden;
+    }
+
+private:
+    QList<MutterWindow> list() const
+    {
+        QDBusInterface plugin(
+            "org.tavrel.Windows", "/org/tavrel/Windows", "org.tavrel.Windows", connection());
+        const QDBusReply<QString> reply = plugin.call("List");
+        QList<MutterWindow> found;
+        for (const QJsonValue& value : QJsonDocument::fromJson(reply.value().toUtf8()).array()) {
+            const QJsonObject window = value.toObject();
+            if (window["pid"].toInteger() != gamePid() || !window["wayland"].toBool())
+                continue;
+            const QRect frame(window["x"].toInt(), window["y"].toInt(), window["width"].toInt(),
+                window["height"].toInt());
+            found.append({ quint64(window["id"].toInteger()), window["title"].toString(),
+                window["class"].toString(), window["focused"].toBool(), window["hidden"].toBool(),
+                frame - QtFrame });
+        }
+        return found;
+    }
+
+    MutterWindow find(Window window) const
+    {
+        for (const MutterWindow& candidate : list()) {
+            if (candidate.id == window)
+                return candidate;
+        }
+        return {};
+    }
+
+    bool act(Window window, const QString& what, QPoint at = {}) const
+    {
+        QDBusInterface plugin(
+            "org.tavrel.Windows", "/org/tavrel/Windows", "org.tavrel.Windows", connection());
+        const QDBusReply<bool> reply
+            = plugin.call("Act", QVariant::fromValue(qulonglong(window)), what, at.x(), at.y());
+        return reply.isValid() && reply.value();
+    }
+
+    QDBusConnection connection() const
+    {
+        return QDBusConnection::connectToBus(session.sessionBus(), "tavrel-mutter-session");
+    }
+
+    MutterSession session;
+    QString gameProgram;
 };
 
 } // namespace
@@ -302,5 +514,5 @@ std::unique_ptr<ScreenDriver> mutterDriver(const QString& program, bool throughX
 {
     if (throughXWayland)
         return std::make_unique<MutterXWaylandDriver>(program);
-    return nullptr;
+    return std::make_unique<MutterWaylandDriver>(program);
 }

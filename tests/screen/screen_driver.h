@@ -30,6 +30,8 @@ public:
         TakeAway, // another program unmaps or destroys one of the game's windows
         Unmanaged, // the same display with no window manager, where the program stacks windows
         NativeWindows, // the game's windows as a native Wayland client, found by the suite
+        ClickActivation, // the focus for a window that a click on another asks to bring forward
+        BoxOverOwner, // a message box opens over the window that owns it
         ForeignWindow, // another program's X window, which the desktop puts in front as it maps
     };
 
@@ -120,6 +122,9 @@ public:
     virtual QList<Window> stackingOrder() const { return {}; }
 
 protected:
+    // Where a dialog is put so that it hides nothing of the game window.
+    static constexpr QPoint Aside { 640, 440 };
+
     qint64 gamePid() const { return pid; }
 
     // The environment with the game's own search path for programs.

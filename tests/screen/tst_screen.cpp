@@ -657,6 +657,7 @@ void TestScreen::gameOver_data()
 void TestScreen::gameOver()
 {
     QFETCH(QString, key);
+    SKIP_IF(driver->lacks(Feature::BoxOverOwner));
 
     // Up to the first circle's row, a shot for 2 points, and back to meet the squares.
     CHECKED(typeIntoGame(repeated("8", 12) + QStringList { "5" } + repeated("2", 12)));
@@ -778,6 +779,8 @@ void TestScreen::escapeThenNo()
 {
     QFETCH(QStringList, keys);
     SKIP_IF(driver->cannotType(keys));
+    if (keys.isEmpty())
+        SKIP_IF(driver->lacks(Feature::ClickActivation));
 
     Window quit = 0;
     CHECKED(askFromMovedGame(quit));
@@ -932,6 +935,8 @@ void TestScreen::minimisedWindowComesBack()
 {
     QFETCH(QString, window);
     SKIP_IF(driver->lacks(Feature::Minimise));
+    // Each row shows the minimised window again by a click.
+    SKIP_IF(driver->lacks(Feature::ClickActivation));
 
     CHECKED(typeIntoGame({ "8" }));
     CHECKED(expectShipAt(MovedShip));

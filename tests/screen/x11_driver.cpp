@@ -2,6 +2,7 @@
 
 #include "poll.h"
 #include "processes.h"
+#include "x_input.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -11,8 +12,6 @@ namespace {
 
 // How long a window manager may take to announce itself on a busy machine.
 constexpr int ManagerTimeout = 30000;
-// Where a dialog is put so that it hides nothing of the game window.
-constexpr QPoint Aside { 640, 440 };
 
 int field(const QByteArray& info, const char* name)
 {
@@ -195,28 +194,17 @@ bool X11Driver::focus(Window window) const
     return pollFor(3000, [&] { return focused() == window; });
 }
 
-void X11Driver::type(const QStringList& keys) const
-{
-    processes::run("xdotool", QStringList { "key", "--delay", "15" } + keys, inputEnvironment());
-}
+void X11Driver::type(const QStringList& keys) const { x_input::type(inputEnvironment(), keys); }
 
 void X11Driver::hold(const QString& key, int milliseconds) const
 {
-    // xdotool holds the key itself: the time is the length of the key press, not a wait.
-    processes::run("xdotool",
-        { "keydown", key, "sleep", QString::number(milliseconds / 1000.0), "keyup", key },
-        inputEnvironment());
+    x_input::hold(inputEnvironment(), key, milliseconds);
 }
 
 bool X11Driver::click(Window window, QPoint inClient) const
 {
     // The window managers map a window where it stays, and moves wait until they are done.
-    const QPoint at = onInputScreen(clientArea(window).topLeft() + inClient);
-    bool ok = false;
-    processes::run("xdotool",
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1" },
-        inputEnvironment(), &ok);
-    return ok;
+    return x_input::click(toolEnvironment(), clientArea(window).topLeft() + inClient);
 }
 
 bool X11Driver::close(Window window) const

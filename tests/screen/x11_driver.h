@@ -59,11 +59,9 @@ protected:
     // The X tools' surroundings on the display that holds the game's windows.
     QProcessEnvironment toolEnvironment() const;
     QByteArray run(const QString& tool, const QStringList& arguments, bool* ok = nullptr) const;
-    // Mouse and keyboard, as X events the tools make: on this display, unless a desktop that
-    // shows this display in a window of another server's takes them there.
+    // The keyboard, as X events the tools make: on this display, unless a desktop that shows
+    // this display in a window of another server's takes them there.
     virtual QProcessEnvironment inputEnvironment() const { return toolEnvironment(); }
-    // Where a place on this display is on the screen that inputEnvironment() types into.
-    virtual QPoint onInputScreen(QPoint place) const { return place; }
     QTemporaryDir runtimeDir;
     QString display, xauthority;
 
