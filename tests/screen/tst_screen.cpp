@@ -1345,8 +1345,14 @@ void TestScreen::closedByTheDesktopWhileABoxIsOpen()
         CHECKED(expectMoving(paused));
         return;
     }
-    if (window == "Quit")
-        CHECKED(answer(closed, {}, QuitNo));
+    if (window == "Quit") {
+        // "No" by its key where the desktop types it, else by a click.
+        const QStringList no
+            = driver->cannotType({ "alt+n" }).isEmpty() ? QStringList { "alt+n" } : QStringList {};
+        if (no.isEmpty())
+            SKIP_IF(driver->lacks(Feature::ClickActivation));
+        CHECKED(answer(closed, no, QuitNo));
+    }
     CHECKED(expectFocus(gameWindow));
     driver->type({ "8" });
     CHECKED(expectShipAt(MovedShip));
