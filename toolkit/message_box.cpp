@@ -27,7 +27,8 @@ void waitBehind(QMessageBox& box)
         if (QWidget* owner = box.parentWidget())
             QApplication::alert(owner);
     });
-    // On X the watch tells when a window of the program gets the focus.
+    // On X the window manager gives it the focus when it gives its owner the focus (see
+    // boxOpenedBehind); elsewhere it takes it once the program is active again.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return;
     QObject::connect(
