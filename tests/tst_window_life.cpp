@@ -251,11 +251,22 @@ private slots:
         QVERIFY(!app->ended());
     }
 
-    // Qt still counts a window another program unmapped as shown: showing it maps it anew.
-    void shownAgainAfterAnUnmapIsMappedAnew()
+    // Qt still counts a window another program unmapped as shown: showing it maps it anew. A
+    // window manager may put a window that comes back from an unmap elsewhere (mutter does): it
+    // goes back to where it was, whoever maps it.
+    void unmappedWindowComesBackWhereItWas_data()
     {
+        QTest::addColumn<bool>("byProgram"); // else mapped again by the other program
+        QTest::newRow("shown by the program") << true;
+        QTest::newRow("mapped again by the other program") << false;
+    }
+
+    void unmappedWindowComesBackWhereItWas()
+    {
+        QFETCH(bool, byProgram);
         toolkit::Form& sheet = app->show<Sheet>();
         QWidget* window = sheet.widget();
+        const QRect before = window->geometry();
         int shows = 0;
         struct : QObject {
             int* count = nullptr;
@@ -269,9 +280,17 @@ private slots:
         window->installEventFilter(&counter);
         app->show<Sheet>();
         QCOMPARE(shows, 0);
-        life().reportOutside(window->internalWinId(), Event::UnmappedOutside);
-        app->show<Sheet>();
-        QCOMPARE(shows, 1);
+
+        const auto id = window->internalWinId();
+        life().reportOutside(id, Event::UnmappedOutside);
+        window->setGeometry(before.translated(0, -24)); // where the desktop leaves it
+        if (byProgram)
+            app->show<Sheet>();
+        else
+            life().reportOutside(id, Event::MappedOutside);
+        QCOMPARE(shows, byProgram ? 1 : 0);
+        QCOMPARE(window->geometry(), before);
+        QCOMPARE(nameOf(life().state(sheet)), "shown");
         QVERIFY(window->isVisible());
         window->removeEventFilter(&counter);
     }

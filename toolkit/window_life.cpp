@@ -64,8 +64,8 @@ void WindowLife::report(Form& form, Event event)
             close(form);
         // Qt still counts it as shown, and would not map it.
         if (now == State::UnmappedOutside) {
-            unmappedOutside.erase(id);
             window->hide();
+            window->setGeometry(unmappedOutside.extract(id).mapped());
         }
         return;
     case Event::Close:
@@ -82,10 +82,11 @@ void WindowLife::report(Form& form, Event event)
         // A window the program hid itself is no longer visible by the time X says so; one
         // minimised is the desktop's to bring back.
         if (now == State::Shown && window->isVisible())
-            unmappedOutside.insert(id);
+            unmappedOutside.emplace(id, window->geometry());
         return;
     case Event::MappedOutside:
-        unmappedOutside.erase(id);
+        if (now == State::UnmappedOutside)
+            window->setGeometry(unmappedOutside.extract(id).mapped());
         return;
     case Event::DestroyedOutside:
         destroyedOutside.insert(id);

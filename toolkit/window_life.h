@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRect>
+
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -59,7 +62,9 @@ private:
     Application& app;
     // Native ids, kept after the window has gone: the errors about it come later.
     std::set<std::uint64_t> destroyedOutside;
-    std::set<std::uint64_t> unmappedOutside;
+    // Where each window was on the screen: a window manager may put one that another program
+    // unmapped elsewhere when it comes back.
+    std::map<std::uint64_t, QRect> unmappedOutside;
     std::vector<const Form*> closing;
     std::unique_ptr<QObject> context;
 };

@@ -253,12 +253,8 @@ public:
             { Feature::Unmanaged, "mutter is the window manager of its XWayland" },
             { Feature::NativeWindows,
                 "mutter lists no Wayland client's windows to other programs" },
-            // Both open problems of the game's on mutter, left to the windows' own work: a
-            // window another program unmapped is managed anew and does not come back as on
-            // openbox, and a game window mutter minimised stays hidden when shown again.
-            { Feature::TakeAway,
-                "mutter manages anew a window another program unmapped, and the game does not "
-                "bring it back there yet" },
+            // An open problem of the game's on mutter, left to the windows' own work: a game
+            // window mutter minimised stays hidden when shown again.
             { Feature::Minimise,
                 "mutter minimises no dialog on its own, and the game window it minimised stays "
                 "hidden when the game shows it again" },
