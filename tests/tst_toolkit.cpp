@@ -1,7 +1,6 @@
 #include "toolkit/application.h"
 #include "toolkit/command_button.h"
 #include "toolkit/form.h"
-#include "toolkit/form_window.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 #include "toolkit/tick_schedule.h"
@@ -127,48 +126,6 @@ private slots:
         QVERIFY(!app->find<Sheet>());
         QVERIFY(!app->ended());
         QCOMPARE(&app->show<Sheet>() == &sheet, false); // made afresh
-    }
-
-    // A window another program destroyed goes as by its close box: at once, or, while a message
-    // box is open, once it is answered; closed inside the box's loop, it would take the box with
-    // it.
-    void windowDestroyedFromOutside()
-    {
-        toolkit::Form& sheet = app->show<Sheet>();
-        app->show<Box>();
-        const auto destroyFromOutside = [](toolkit::Form& form) {
-            static_cast<toolkit::FormWindow*>(form.widget())->destroyedOutside();
-        };
-        destroyFromOutside(sheet);
-        QCOMPARE(unloadsSeen, 1);
-        QVERIFY(!app->find<Sheet>());
-
-        toolkit::Form& again = app->show<Sheet>();
-        bool stayedDuringBox = false;
-        app->setMessageBoxPresenter([&](const std::string&, const std::string&) {
-            destroyFromOutside(again);
-            stayedDuringBox = app->find<Sheet>() == &again && unloadsSeen == 1;
-        });
-        app->msgBox("asking");
-        QVERIFY(stayedDuringBox);
-        QCOMPARE(unloadsSeen, 2);
-        QVERIFY(!app->find<Sheet>());
-        QVERIFY(!app->ended());
-    }
-
-    // Shown after another program destroyed it, before the event loop came to the destruction
-    // (a click right after it): closed first, as by its close box, and a new window is shown.
-    void windowShownRightAfterItsDestruction()
-    {
-        toolkit::Form& sheet = app->show<Sheet>();
-        app->show<Box>();
-        auto* window = static_cast<toolkit::FormWindow*>(sheet.widget());
-        window->setDestroyedOutside();
-        toolkit::Form& shown = app->show<Sheet>();
-        QCOMPARE(unloadsSeen, 1);
-        QVERIFY(&shown != &sheet);
-        QCOMPARE(app->find<Sheet>(), &shown);
-        QVERIFY(shown.widget()->isVisible());
     }
 
     // Counting windows, not visible ones: a window out of the task bar still keeps it going.
@@ -339,6 +296,38 @@ private slots:
         QCOMPARE(parent, expectedOwner);
         QCOMPARE(modality, Qt::ApplicationModal);
         QTRY_COMPARE(QApplication::activeWindow(), expectedOwner);
+    }
+
+    // Opened while another program is in front, the box is shown without taking the focus (the
+    // screen suites see that the window manager leaves it to the other program); opened while the
+    // game is in front, it takes the focus at once, as it always did.
+    void boxOpenedInTheBackground_data()
+    {
+        QTest::addColumn<bool>("inFront");
+        QTest::newRow("the game in front") << true;
+        QTest::newRow("another program in front") << false;
+    }
+
+    void boxOpenedInTheBackground()
+    {
+        QFETCH(bool, inFront);
+        auto& sheet = app->show<Sheet>();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.widget()));
+        if (!inFront) {
+            QApplication::setActiveWindow(nullptr);
+            QTRY_VERIFY(!QApplication::activeWindow());
+        }
+        std::optional<bool> waits;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(shown);
+            waits = shown->testAttribute(Qt::WA_ShowWithoutActivating);
+            shown->button(QMessageBox::Ok)->click();
+        });
+        app->run(sheet, toolkit::Application::Trigger::Input,
+            [&] { app->msgBox("Game over,New 3LIFES "); });
+        QVERIFY(waits);
+        QCOMPARE(*waits, !inFront);
     }
 
     // A change made in a message box's own loop, outside any handler, reaches the widgets on the

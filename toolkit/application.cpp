@@ -3,11 +3,10 @@
 #include "toolkit/accessibility.h"
 #include "toolkit/form.h"
 #include "toolkit/form_window.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/message_box.h"
+#include "toolkit/window_life.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -22,19 +21,6 @@ namespace {
 
 Application* current = nullptr;
 
-void showQtMessageBox(const std::string& title, const std::string& prompt)
-{
-    // Owned, the box stays in front of its window, and the window gets the focus back after OK
-    // instead of whichever window the window manager would pick.
-    const Form* owner = Application::instance().messageOwner();
-    const QPointer<QWidget> parent = owner ? owner->widget() : nullptr;
-    QMessageBox box(
-        QMessageBox::NoIcon, toQString(title), toQString(prompt), QMessageBox::Ok, parent);
-    box.exec();
-    if (parent && parent->isVisible())
-        parent->activateWindow();
-}
-
 } // namespace
 
 Application::Application(
@@ -42,7 +28,8 @@ Application::Application(
     : appTitle(std::move(title))
     , desktopIdentity(std::move(desktop))
     , context(std::make_unique<QObject>())
-    , presenter(showQtMessageBox)
+    , life(std::make_unique<WindowLife>(*this))
+    , presenter(showMessageBox)
 {
     assert(!current && "one Application at a time");
     installAccessibility();
@@ -105,10 +92,8 @@ Application& Application::instance()
 Form& Application::show(FormKey key)
 {
     Slot& slot = slotOf(key);
-    // One that another program destroyed, and the event loop has not closed yet, goes first, as
-    // by its close box: the window shown is a new one.
-    if (slot.form && slot.form->window->isDestroyedOutside())
-        slot.form->window->destroyedOutside();
+    if (slot.form)
+        life->report(*slot.form, WindowLife::Event::Show);
     if (!slot.form) {
         std::unique_ptr<Form> made = slot.description.create();
         made->checkSpokenEntries();
@@ -140,17 +125,7 @@ std::vector<Form*> Application::openForms() const
     return open;
 }
 
-void Application::unload(Form& form)
-{
-    Slot* slot = slotOf(form);
-    if (!slot || hasEnded)
-        return;
-    std::int16_t cancel = 0;
-    form.Form_Unload(cancel);
-    // The hook may have ended the program or shown other windows; the slot itself stays valid.
-    if (cancel == 0 && !hasEnded)
-        destroy(*slot);
-}
+void Application::unload(Form& form) { life->report(form, WindowLife::Event::Unload); }
 
 void Application::end()
 {
@@ -182,16 +157,15 @@ void Application::msgBox(const std::string& prompt)
         presenter(appTitle, prompt);
     }
     if (openMessageBoxes == 0) {
-        for (Form* form : std::exchange(destroyedDuringMessage, {})) {
-            if (slotOf(*form))
-                closeRequested(*form);
-        }
+        if (!destroyed.empty())
+            QTimer::singleShot(0, context.get(), [this] { deleteDestroyed(); });
+        life->messageBoxesClosed();
     }
 }
 
 void Application::setMessageBoxPresenter(MessageBoxPresenter replacement)
 {
-    presenter = replacement ? std::move(replacement) : MessageBoxPresenter(showQtMessageBox);
+    presenter = replacement ? std::move(replacement) : MessageBoxPresenter(showMessageBox);
 }
 
 Form* Application::messageOwner() const
@@ -225,30 +199,31 @@ Application::Slot* Application::slotOf(const Form& form)
     return found == windows.end() ? nullptr : &*found;
 }
 
-void Application::closeRequested(Form& form)
+bool Application::isOpen(const Form& form) const
 {
-    if (acceptsInput())
-        unload(form);
+    return std::any_of(windows.begin(), windows.end(),
+        [&form](const Slot& slot) { return slot.form.get() == &form; });
 }
 
-void Application::destroyedOutside(Form& form)
+void Application::destroy(Form& form)
 {
-    // Closed now, it would take the box it owns with it from inside the box's own loop.
-    if (openMessageBoxes > 0)
-        destroyedDuringMessage.push_back(&form);
-    else
-        closeRequested(form);
-}
-
-void Application::destroy(Slot& slot)
-{
-    slot.form->stopTimers();
-    slot.form->widget()->hide();
+    Slot* slot = slotOf(form);
+    if (!slot)
+        return;
+    form.stopTimers();
+    form.widget()->hide();
     if (destroyed.empty())
-        QTimer::singleShot(0, context.get(), [this] { destroyed.clear(); });
-    destroyed.push_back(std::move(slot.form));
+        QTimer::singleShot(0, context.get(), [this] { deleteDestroyed(); });
+    destroyed.push_back(std::move(slot->form));
     if (openForms().empty())
         end();
+}
+
+void Application::deleteDestroyed()
+{
+    // The box's closing asks again.
+    if (openMessageBoxes == 0)
+        destroyed.clear();
 }
 
 } // namespace toolkit

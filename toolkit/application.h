@@ -11,6 +11,7 @@ class QObject;
 namespace toolkit {
 
 class Form;
+class WindowLife;
 
 // A window of the program is known by its class, so that a misspelt window does not compile.
 // The address of a variable of its own stands for the class; it needs no type information.
@@ -100,6 +101,10 @@ public:
 
     bool acceptsInput() const { return !hasEnded; }
     bool acceptsTicks() const { return !hasEnded && !ticksHeld && openMessageBoxes == 0; }
+    bool messageBoxOpen() const { return openMessageBoxes > 0; }
+
+    // Where every way a window is shown, closed or taken away goes.
+    WindowLife& windowLife() const { return *life; }
 
     // The one way a window's handler runs, whatever control or timer calls it. If the program
     // takes the trigger now, the handler runs marked as the window's (a message box shown
@@ -108,7 +113,7 @@ public:
     bool run(Form& form, Trigger trigger, const std::function<void()>& handler);
 
 private:
-    friend class FormWindow;
+    friend class WindowLife;
 
     // Marks the window whose handler runs while it lives, nested handlers included.
     class Handling {
@@ -137,25 +142,23 @@ private:
     Form* find(FormKey key) const;
     Slot& slotOf(FormKey key);
     Slot* slotOf(const Form& form);
-    void closeRequested(Form& form);
-    // A window destroyed by another program goes as if by its close box.
-    void destroyedOutside(Form& form);
-    void destroy(Slot& slot);
+    bool isOpen(const Form& form) const;
+    void destroy(Form& form);
+    void deleteDestroyed();
     void syncOpenForms();
 
     std::string appTitle;
     DesktopIdentity desktopIdentity;
     std::vector<Slot> windows;
-    // Destroyed windows wait for the next turn of the event loop: one may be closed from inside
-    // its own widget's event.
+    // Destroyed windows wait for a turn of the event loop with no message box open: one may be
+    // closed from inside its own widget's event, or own the box whose loop runs.
     std::vector<std::unique_ptr<Form>> destroyed;
     std::unique_ptr<QObject> context;
+    std::unique_ptr<WindowLife> life;
     Form* handling = nullptr;
     int handlingLevel = 0; // the event loop level the handler runs at
     MessageBoxPresenter presenter;
     int openMessageBoxes = 0;
-    // Windows destroyed from outside while a message box was open, closed once it is answered.
-    std::vector<Form*> destroyedDuringMessage;
     bool hasEnded = false;
     bool ticksHeld = false;
 };

@@ -142,7 +142,7 @@ void Form::present()
     syncWidgets();
     // Raising a minimised window leaves it an icon: it has to be restored first.
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    window->showMapped();
+    window->show();
     window->raise();
     window->activateWindow();
     if (window->focusWidget())

@@ -2,6 +2,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
+#include "toolkit/window_life.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -20,27 +21,11 @@ FormWindow::FormWindow(Form& form, Qt::WindowFlags flags)
 
 void FormWindow::watch(QWidget* widget) { widget->installEventFilter(this); }
 
-void FormWindow::showMapped()
-{
-    // Qt still counts a window that another program unmapped as shown, and would not map it.
-    if (unmappedOutside) {
-        unmappedOutside = false;
-        hide();
-    }
-    show();
-}
-
-void FormWindow::destroyedOutside()
-{
-    destroyedPending = false;
-    Application::instance().destroyedOutside(form);
-}
-
 void FormWindow::closeEvent(QCloseEvent* event)
 {
     // The application decides whether and when the window goes; Qt must not hide it on its own.
     event->ignore();
-    Application::instance().closeRequested(form);
+    Application::instance().windowLife().report(form, WindowLife::Event::Close);
 }
 
 bool FormWindow::eventFilter(QObject* watched, QEvent* event)

@@ -1,10 +1,10 @@
 #include "toolkit/window_system_watch.h"
 
-#include "toolkit/form_window.h"
+#include "toolkit/application.h"
+#include "toolkit/message_box.h"
+#include "toolkit/window_life.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -12,23 +12,15 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace toolkit {
 
 namespace {
 
-constexpr std::uint8_t EventCode = 0x7f; // the high bit marks an event sent by another client
+constexpr std::uint8_t SentEvent = 0x80; // set on an event that a client sent with SendEvent
 constexpr std::uint32_t IconicState = 3;
-
-QWidget* topLevelWith(quint32 id)
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->internalWinId() == id)
-            return window;
-    }
-    return nullptr;
-}
 
 xcb_connection_t* connection()
 {
@@ -36,15 +28,18 @@ xcb_connection_t* connection()
     return x11 ? x11->connection() : nullptr;
 }
 
+xcb_atom_t atomNamed(xcb_connection_t* x, const char* name)
+{
+    const auto cookie = xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(x, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 // A window manager iconifies a window by unmapping it, after marking it so in WM_STATE.
 bool isIconified(xcb_connection_t* x, quint32 id)
 {
-    static const xcb_atom_t wmState = [x] {
-        const auto cookie = xcb_intern_atom(x, 0, 8, "WM_STATE");
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(x, cookie, nullptr), &std::free);
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }();
+    static const xcb_atom_t wmState = atomNamed(x, "WM_STATE");
     const auto cookie = xcb_get_property(x, 0, id, wmState, wmState, 0, 1);
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(x, cookie, nullptr), &std::free);
@@ -60,66 +55,44 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    switch (event->response_type & EventCode) {
-    case 0:
-        return gone.contains(reinterpret_cast<const xcb_generic_error_t*>(event)->resource_id);
-    case XCB_DESTROY_NOTIFY: {
-        const quint32 id = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
-        if (QWidget* window = topLevelWith(id)) {
-            gone.insert(id);
-            if (auto* form = dynamic_cast<FormWindow*>(window))
-                form->setDestroyedOutside();
-            destroyed(*window);
-        }
-        return false;
+    // Any client may send any event: a window's map, unmap or destruction that the server did not
+    // report says nothing about the window, and Qt, which would believe it too, never sees it.
+    if (event->response_type & SentEvent) {
+        const std::uint8_t type = event->response_type & ~SentEvent;
+        return type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_MAP_NOTIFY;
     }
+    WindowLife& life = Application::instance().windowLife();
+    using Event = WindowLife::Event;
+    switch (event->response_type) {
+    case 0:
+        return life.isDestroyedOutside(
+            reinterpret_cast<const xcb_generic_error_t*>(event)->resource_id);
+    case XCB_DESTROY_NOTIFY:
+        life.reportOutside(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window,
+            Event::DestroyedOutside);
+        return false;
     case XCB_UNMAP_NOTIFY: {
         const quint32 id = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
-        // A window the program hid itself is no longer visible by the time X says so.
-        if (QWidget* window = topLevelWith(id); window && window->isVisible())
-            unmapped(*window, id);
+        xcb_connection_t* x = connection();
+        // Asked only of a window on screen: one the program hid may be gone by now.
+        if (x && life.isVisible(id) && !isIconified(x, id)
+            && life.reportOutside(id, Event::UnmappedOutside)) {
+            xcb_map_window(x, id);
+            xcb_flush(x);
+        }
         return false;
     }
     case XCB_MAP_NOTIFY: {
         const quint32 id = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
-        if (auto* form = dynamic_cast<FormWindow*>(topLevelWith(id)))
-            form->setUnmappedOutside(false);
-        return false;
+        life.reportOutside(id, Event::MappedOutside);
+        // Kept from Qt, which would have the box take the focus from the program in front. The
+        // window manager gives it the focus when the player comes back, as it gives a modal
+        // window the focus its owner is given.
+        const QWidget* box = boxOpenedBehind();
+        return box && box->internalWinId() == id;
     }
     }
     return false;
-}
-
-void WindowSystemWatch::destroyed(QWidget& window)
-{
-    // Later, outside Qt's handling of the event: closing a window may destroy widgets.
-    QMetaObject::invokeMethod(
-        &window,
-        [&window] {
-            if (auto* form = dynamic_cast<FormWindow*>(&window)) {
-                if (form->isDestroyedOutside())
-                    form->destroyedOutside();
-            } else if (auto* box = qobject_cast<QMessageBox*>(&window)) {
-                // The one answer a message box has.
-                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                    ok->click();
-            }
-        },
-        Qt::QueuedConnection);
-}
-
-void WindowSystemWatch::unmapped(QWidget& window, quint32 id)
-{
-    xcb_connection_t* x = connection();
-    if (!x || isIconified(x, id))
-        return;
-    if (auto* form = dynamic_cast<FormWindow*>(&window)) {
-        form->setUnmappedOutside(true);
-    } else if (qobject_cast<QMessageBox*>(&window)) {
-        // Nothing else runs until the box is answered: it must stay where the player sees it.
-        xcb_map_window(x, id);
-        xcb_flush(x);
-    }
 }
 
 } // namespace toolkit

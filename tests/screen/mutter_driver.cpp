@@ -253,12 +253,8 @@ public:
             { Feature::Unmanaged, "mutter is the window manager of its XWayland" },
             { Feature::NativeWindows,
                 "mutter lists no Wayland client's windows to other programs" },
-            // Both open problems of the game's on mutter, left to the windows' own work: a
-            // window another program unmapped is managed anew and does not come back as on
-            // openbox, and a game window mutter minimised stays hidden when shown again.
-            { Feature::TakeAway,
-                "mutter manages anew a window another program unmapped, and the game does not "
-                "bring it back there yet" },
+            // An open problem of the game's on mutter, left to the windows' own work: a game
+            // window mutter minimised stays hidden when shown again.
             { Feature::Minimise,
                 "mutter minimises no dialog on its own, and the game window it minimised stays "
                 "hidden when the game shows it again" },
@@ -345,7 +341,14 @@ public:
             { Feature::ClickActivation,
                 "mutter grants the focus for the activation token of a key, not yet for a "
                 "click's" },
-            { Feature::BoxOverOwner, "the message box's place is being fixed" },
+            // Qt 6.4 tells mutter of no modal dialog (mutter 43 knows one by its own GTK
+            // protocol only), so mutter places the box as any new window: beside or below the
+            // game window where it fits, else at the top left of the screen.
+            { Feature::BoxOverOwner,
+                "mutter places a Wayland client's box as a new window of its own, at the top left "
+                "where it fits nowhere beside the game window" },
+            { Feature::ForeignWindow,
+                "the driver finds the game's windows only, not those of another program" },
         });
     }
     ~MutterWaylandDriver() override { stop(); }

@@ -32,6 +32,7 @@ public:
         NativeWindows, // the game's windows as a native Wayland client, found by the suite
         ClickActivation, // the focus for a window that a click on another asks to bring forward
         BoxOverOwner, // a message box opens over the window that owns it
+        ForeignWindow, // another program's X window, which the desktop puts in front as it maps
     };
 
     // A desktop by the name its CTest entries give it ("x11", "wayland", "xwayland",

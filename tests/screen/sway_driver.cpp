@@ -102,6 +102,7 @@ public:
             { Feature::Minimise, "sway has no minimised windows" },
             { Feature::Icons, "sway gives no window's icons" },
             { Feature::Unmanaged, "a Wayland compositor is its own window manager" },
+            { Feature::ForeignWindow, "sway focuses every window that maps, the game's too" },
         };
         missing.insert(Feature::TakeAway,
             throughXWayland

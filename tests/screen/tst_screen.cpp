@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace designed;
@@ -121,6 +123,11 @@ private slots:
     void windowTakenAway();
     void messageBoxTakenAway();
     void showingAnOpenWindowRaisesIt();
+    void closedByTheDesktopWhileABoxIsOpen_data();
+    void closedByTheDesktopWhileABoxIsOpen();
+    void forgedEventsChangeNothing_data();
+    void forgedEventsChangeNothing();
+    void boxOpenedBehindAnotherProgram();
 
 private:
     // Starts the game and waits for its first frame: its client area, in the screen's pixels,
@@ -152,6 +159,10 @@ private:
     void expectCleanExit();
     // Another program unmaps or destroys the window, as a broken or hostile one may.
     void takeAway(Window window, const QString& how);
+    // Sends the game an event about its window that the X server did not generate.
+    void forge(Window window, const QString& event);
+    // Those windows stay as they are, and the game runs, for a while.
+    void expectWindowsStay(const QList<QPair<QString, Window>>& windows);
     QString gameState() const;
 
     std::unique_ptr<ScreenDriver> driver;
@@ -383,6 +394,33 @@ void TestScreen::takeAway(Window window, const QString& how)
         QVERIFY2(driver->unmap(window), "the window stays");
     else
         QVERIFY2(driver->destroy(window), "the window cannot be destroyed");
+}
+
+void TestScreen::forge(Window window, const QString& event)
+{
+    QProcess forger;
+    forger.setProcessChannelMode(QProcess::MergedChannels);
+    driver->startProgram(
+        forger, TAVREL_FORGE_EVENT, { event, QString::number(window) }, driver->environment());
+    QVERIFY(forger.waitForFinished(5000));
+    QVERIFY2(forger.exitStatus() == QProcess::NormalExit && forger.exitCode() == 0,
+        forger.readAll().constData());
+}
+
+void TestScreen::expectWindowsStay(const QList<QPair<QString, Window>>& windows)
+{
+    // A quit window, unless it is one of them, would say that the game window went.
+    const bool quitListed = std::any_of(
+        windows.begin(), windows.end(), [](const auto& shown) { return shown.first == "Quit"; });
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 1500) {
+        QVERIFY2(game->state() == QProcess::Running, qPrintable(gameState()));
+        for (const auto& [title, window] : windows)
+            QVERIFY2(driver->windows(title) == QList<Window> { window },
+                qPrintable(QString("the window \"%1\" went or came anew").arg(title)));
+        QVERIFY2(quitListed || driver->windows("Quit").isEmpty(), "the quit window opened");
+    }
 }
 
 void TestScreen::designedLayout()
@@ -1163,7 +1201,8 @@ void TestScreen::windowTakenAway()
     if (how == "unmapped") {
         // The same window, where it was, with what it held.
         QCOMPARE(back, taken);
-        QCOMPARE(driver->clientArea(back), before);
+        // The game moves it back once the desktop has placed it anew: that takes a turn or two.
+        QTRY_COMPARE_WITH_TIMEOUT(driver->clientArea(back), before, 5000);
     } else {
         QVERIFY(back != taken);
         if (window == "About Tavrel")
@@ -1251,6 +1290,155 @@ void TestScreen::showingAnOpenWindowRaisesIt()
         "\"No\" leaves the game window under the quit window");
     game.kill();
     game.waitForFinished(3000);
+}
+
+void TestScreen::closedByTheDesktopWhileABoxIsOpen_data()
+{
+    QTest::addColumn<QString>("window");
+    // The game-over box, or the System Info message from the About window.
+    QTest::newRow("game, the game-over box open") << "game";
+    QTest::newRow("Quit, the game-over box open") << "Quit";
+    QTest::newRow("About, the System Info message open") << "About Tavrel";
+}
+
+// However the desktop closes a window (its close box, Alt+F4, a compositor's close), a close
+// that comes while a message box is open is refused: the box holds every window until it is
+// answered, and then the player goes on as before it.
+void TestScreen::closedByTheDesktopWhileABoxIsOpen()
+{
+    QFETCH(QString, window);
+    Window closed = gameWindow;
+    Window box = 0;
+    QList<int> paused;
+    if (window == "About Tavrel") {
+        SKIP_IF(driver->cannotType({ "alt+s" }));
+        // Away from the squares' row, so no game-over box comes meanwhile.
+        CHECKED(typeIntoGame({ "8" }));
+        CHECKED(expectShipAt(MovedShip));
+        CHECKED(openAbout(closed));
+        CHECKED(currentEnemies(paused));
+        QVERIFY(driver->focus(closed));
+        driver->type({ "alt+s" });
+        CHECKED(waitForWindow("Tavrel", box));
+    } else {
+        if (window == "Quit") {
+            CHECKED(typeIntoGame({ "Escape" }));
+            CHECKED(waitForWindow("Quit", closed));
+            QVERIFY(driver->putAside(closed));
+        }
+        // The ship waits in the squares' row: four of them meet it, and the game is over.
+        CHECKED(waitForWindow("Tavrel", box, 30000));
+    }
+    CHECKED(expectFocus(box));
+
+    QVERIFY(driver->close(closed));
+    CHECKED(expectWindowsStay({ { window, closed }, { "Tavrel", box } }));
+
+    QVERIFY(driver->focus(box));
+    driver->type({ "Return" });
+    CHECKED(waitForNoWindow("Tavrel"));
+    QCOMPARE(driver->windows(window), QList<Window> { closed });
+    if (window == "About Tavrel") {
+        CHECKED(expectFocus(closed));
+        CHECKED(expectStill(paused));
+        driver->type({ "Return" });
+        CHECKED(waitForNoWindow(window));
+        CHECKED(expectMoving(paused));
+        return;
+    }
+    if (window == "Quit") {
+        // "No" by its key where the desktop types it, else by a click.
+        const QStringList no
+            = driver->cannotType({ "alt+n" }).isEmpty() ? QStringList { "alt+n" } : QStringList {};
+        if (no.isEmpty())
+            SKIP_IF(driver->lacks(Feature::ClickActivation));
+        CHECKED(answer(closed, no, QuitNo));
+    }
+    CHECKED(expectFocus(gameWindow));
+    driver->type({ "8" });
+    CHECKED(expectShipAt(MovedShip));
+    QVERIFY2(game->state() == QProcess::Running, qPrintable(gameState()));
+}
+
+void TestScreen::forgedEventsChangeNothing_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("destroy") << "destroy";
+    QTest::newRow("unmap") << "unmap";
+    QTest::newRow("map") << "map";
+    // A forged map does not undo a real unmap: "No" still brings the game window back.
+    QTest::newRow("a real unmap, then a forged map") << "unmapped, map";
+}
+
+// An event that another client sent, not the X server, says nothing about a window.
+void TestScreen::forgedEventsChangeNothing()
+{
+    QFETCH(QString, event);
+    SKIP_IF(driver->lacks(Feature::TakeAway));
+
+    CHECKED(typeIntoGame({ "8" }));
+    CHECKED(expectShipAt(MovedShip));
+    const QRect before = driver->clientArea(gameWindow);
+    Window quit = 0;
+    if (event == "unmapped, map") {
+        CHECKED(typeIntoGame({ "Escape" }));
+        CHECKED(waitForWindow("Quit", quit));
+        QVERIFY(driver->putAside(quit));
+        QVERIFY2(driver->unmap(gameWindow), "the window stays");
+        CHECKED(forge(gameWindow, "map"));
+    } else {
+        CHECKED(forge(gameWindow, event));
+        CHECKED(expectWindowsStay({ { "game", gameWindow } }));
+        CHECKED(typeIntoGame({ "Escape" }));
+        CHECKED(waitForWindow("Quit", quit));
+    }
+    CHECKED(answer(quit, {}, QuitNo));
+    QVERIFY2(pollFor(3000, [&] { return driver->isViewable(gameWindow); }),
+        "the game window stays unmapped");
+    // The same window, where it was, with the same game.
+    QCOMPARE(driver->windows("game"), QList<Window> { gameWindow });
+    QCOMPARE(driver->clientArea(gameWindow), before);
+    CHECKED(expectFocus(gameWindow));
+    driver->type({ "2" });
+    CHECKED(expectShipAt(ShipStart));
+}
+
+// A box that opens while another program is in front leaves that program the keyboard, asks for
+// attention, and has the focus as soon as the player comes back to the game.
+void TestScreen::boxOpenedBehindAnotherProgram()
+{
+    SKIP_IF(driver->lacks(Feature::ForeignWindow));
+    const QString xmessage = QStandardPaths::findExecutable("xmessage");
+    QVERIFY2(!xmessage.isEmpty(), "no xmessage (scripts/setup --test installs x11-utils)");
+    QProcess other;
+    driver->startProgram(
+        other, xmessage, { "-geometry", "+700+40", "another program" }, driver->environment());
+    Window front = 0;
+    QVERIFY2(pollFor(5000,
+                 [&] {
+                     front = driver->focused();
+                     return front != 0 && front != gameWindow;
+                 }),
+        "the other program does not take the focus");
+
+    // The ship waits in the squares' row: four of them meet it, and the game is over.
+    Window box = 0;
+    CHECKED(waitForWindow("Tavrel", box, 30000));
+    QVERIFY2(pollFor(3000, [&] { return driver->isUrgent(box) || driver->isUrgent(gameWindow); }),
+        "no window of the game asks for attention");
+    QCOMPARE(driver->focused(), front);
+    // What the player types goes to the program in front; the box waits.
+    driver->type({ "Return", "space" });
+    CHECKED(expectWindowsStay({ { "Tavrel", box } }));
+    QCOMPARE(driver->focused(), front);
+
+    driver->focus(gameWindow);
+    CHECKED(expectFocus(box));
+    driver->type({ "Return" });
+    CHECKED(waitForNoWindow("Tavrel"));
+    CHECKED(expectFocus(gameWindow));
+    other.kill();
+    other.waitForFinished(3000);
 }
 
 QTEST_GUILESS_MAIN(TestScreen)

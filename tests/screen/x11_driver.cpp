@@ -292,6 +292,15 @@ QList<QImage> X11Driver::icons(Window window) const
     return found;
 }
 
+bool X11Driver::isUrgent(Window window) const
+{
+    // The window manager's mark, or the window's own urgency hint.
+    const QByteArray text
+        = run("xprop", { "-id", QString::number(window), "_NET_WM_STATE", "WM_HINTS" });
+    return text.contains("_NET_WM_STATE_DEMANDS_ATTENTION")
+        || text.contains("urgency hint bit is set");
+}
+
 bool X11Driver::unmap(Window window) const
 {
     run("xdotool", { "windowunmap", QString::number(window) });

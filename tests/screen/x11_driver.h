@@ -43,6 +43,7 @@ public:
 
     bool minimise(Window window) const override;
     bool isViewable(Window window) const override;
+    bool isUrgent(Window window) const override;
     QList<QImage> icons(Window window) const override;
     bool unmap(Window window) const override;
     bool map(Window window) const override;
