@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -230,9 +231,9 @@ private slots:
         QCOMPARE(labelsWindow, describes);
     }
 
-    // The keys are said as the game window first has the focus; coming back to it from another
-    // window says its name only, and a window made anew says them again.
-    void keysAreSaidOnceAWindow()
+    // The keys stay on the focused control for a listener to ask for again (Orca's Where Am I),
+    // after the focus has been in another window and come back.
+    void keysStayReachable()
     {
         QAccessibleInterface* icon = accessible(At { Window::Game, "Picture1" });
         QTRY_VERIFY(fixture->game()->widget()->isActiveWindow());
@@ -241,25 +242,30 @@ private slots:
         QTRY_VERIFY(fixture->quit()->widget()->isActiveWindow());
         fixture->application().show<Form1>();
         QTRY_VERIFY(fixture->game()->widget()->isActiveWindow());
-        QCOMPARE(icon->text(QAccessible::Description), "");
-        QCOMPARE(accessible(At { Window::Game, "Label5" })->text(QAccessible::Description),
-            "Opens the About window and pauses the game");
-
-        fixture->application().unload(*fixture->game());
-        GameFixture::settle();
-        fixture->application().show<Form1>();
-        QTRY_VERIFY(fixture->game()->widget()->isActiveWindow());
-        QCOMPARE(accessible(At { Window::Game, "Picture1" })->text(QAccessible::Description), keys);
+        QCOMPARE(icon->text(QAccessible::Description), keys);
     }
 
+    // Named for what they count, for their news; their text is the value alone, which a review
+    // of the window reads beside the caption ("Score = 2", not "Score = score 2").
     void countersFollowTheGame()
     {
         Form1* game = fixture->game();
         addToCounter(game->Label2, 2);
         addToCounter(game->Label3, -4);
         game->syncWidgets();
-        QCOMPARE(accessible(At { Window::Game, "Label2" })->text(QAccessible::Name), "score 2");
-        QCOMPARE(accessible(At { Window::Game, "Label3" })->text(QAccessible::Name), "lives -1");
+        for (const auto& [control, name, value] :
+            { std::tuple { "Label2", "score 2", "2" }, { "Label3", "lives -1", "-1" } }) {
+            QAccessibleInterface* counter = accessible(At { Window::Game, control });
+            QCOMPARE(counter->text(QAccessible::Name), name);
+            QAccessibleTextInterface* text = counter->textInterface();
+            QVERIFY2(text, control);
+            QCOMPARE(text->text(0, text->characterCount()), value);
+            const QRect first = text->characterRect(0);
+            QVERIFY2(counter->rect().contains(first), qPrintable(QString(control)));
+            QCOMPARE(text->offsetAtPoint(first.center()), 0);
+        }
+        QVERIFY2(!accessible(At { Window::Game, "Label1" })->textInterface(),
+            "a caption is read by its name");
     }
 
     // A counter tells its listener of each new value once, as it is shown, and of nothing else:
