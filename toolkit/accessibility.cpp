@@ -3,7 +3,6 @@
 #include "toolkit/command_button.h"
 #include "toolkit/control.h"
 #include "toolkit/counter_news.h"
-#include "toolkit/dialog_texts.h"
 #include "toolkit/form.h"
 #include "toolkit/form_window.h"
 #include "toolkit/image.h"
@@ -102,9 +101,8 @@ public:
         if (t == QAccessible::Name)
             return widget()->windowTitle();
         // A dialog is described by what its labels show, so that a screen reader opening it
-        // reads them all, short ones too, and nothing else, where its screen reader reads a
-        // description once (DialogTexts).
-        if (t == QAccessible::Description && DialogTexts::asDescription()) {
+        // reads them all, short ones too, and nothing else.
+        if (t == QAccessible::Description) {
             const Form* form = formOf(widget());
             QStringList shown;
             for (const Label* label : form ? dialogLabels(*form) : std::vector<const Label*> {})
@@ -180,7 +178,7 @@ public:
         const Form* form = formOf(widget());
         const Control* c = control();
         if ((match & QAccessible::Labelled) && form && c && dynamic_cast<const Label*>(c)
-            && form->readsAsDialog() && DialogTexts::asDescription())
+            && form->readsAsDialog())
             related.append({ QAccessible::queryAccessibleInterface(widget()->window()),
                 QAccessible::Labelled });
         return related;

@@ -39,13 +39,24 @@ class Reader:
     def __init__(self, key_tool):
         self.key_tool = key_tool
         self.events = []
+        # What each shown control was called as it showed: its name now may be another.
+        self.shown = []
         self.game = None
         pyatspi.Registry.registerEventListener(
-            self.events.append,
+            self.heard,
             "object:state-changed:focused",
             "object:property-change:accessible-name",
             "object:state-changed:showing",
         )
+
+    def heard(self, event):
+        self.events.append(event)
+        if event.type == "object:state-changed:showing" and event.detail1 == 1:
+            self.shown.append((event.source.getRoleName(), event.source.name))
+
+    def clear(self):
+        self.events.clear()
+        self.shown.clear()
 
     def pump(self):
         context = GLib.MainContext.default()
@@ -140,10 +151,8 @@ def key_binding(accessible):
 
 def news(reader, counter):
     """The names a counter was shown anew with, in order: a screen reader says each of them."""
-    return [e.source.name for e in reader.events
-            if e.type == "object:state-changed:showing" and e.detail1 == 1
-            and e.source.getRoleName() == "notification"
-            and re.fullmatch(counter + r" -?[0-9]+", e.source.name)]
+    return [name for role, name in reader.shown
+            if role == "notification" and re.fullmatch(counter + r" -?[0-9]+", name)]
 
 
 def check_game_window(reader):
@@ -173,16 +182,42 @@ def check_game_window(reader):
     reader.wait_for("lives counter shown anew after a lost life",
                     lambda: news(reader, "lives"))
     print("ok  the lives counter tells of a lost life")
-    # Up a row, where no enemy passes: the game-over message would take the focus later on.
-    reader.type("8")
+    return game
+
+
+def check_game_over(reader, game):
+    """The ship stays in the squares' row until the game is over, then comes back to the game."""
+    alert = reader.wait_for("game-over message", lambda: reader.window("Tavrel"))
+    expect("game-over message's role", alert.getRoleName(), "alert")
+    if not any(c.name == "Game over,New 3LIFES " for c in children(alert)):
+        raise Failed("the game-over message does not expose its text: %r"
+                     % [c.name for c in children(alert)])
     told = news(reader, "score") + news(reader, "lives")
-    expect("each counter's news told once a value",
+    reader.clear()
+    press(pyatspi.findDescendant(alert, lambda x: x is not None and x.name == "OK"))
+    # Back in the game: the counters' new values, each told once, and the focus on the lives
+    # icon once, which still tells the keys to a listener who asks for them (Where Am I).
+    icon = reader.wait_for("focus back on the lives icon after OK",
+                           lambda: reader.focus_event("lives icon", "image"))
+    reader.wait_for("counters told of the new game",
+                    lambda: "lives 3" in news(reader, "lives")
+                    and "score 0" in news(reader, "score"))
+    # Up a row, where no enemy passes: no other message takes the focus from the checks after.
+    reader.type("8")
+    expect("the first news of the new game", (news(reader, "lives")[:1], news(reader, "score")[:1]),
+           (["lives 3"], ["score 0"]))
+    told += news(reader, "score") + news(reader, "lives")
+    expect("each counter's news told once a value, up to the game over",
            [n for i, n in enumerate(told) if n in told[:i]], [])
+    expect("lives told down to the game over", told.count("lives -1"), 1)
+    expect("focus events on the lives icon on coming back",
+           sum(1 for e in reader.events if e.type == "object:state-changed:focused"
+               and e.detail1 == 1 and e.source.name == "lives icon"), 1)
+    expect("the keys, still told by the focused control", icon.description, KEYS)
     expect("name changes of the focused control, which Orca 43 cannot say",
            [e.source.name for e in reader.events
             if e.type == "object:property-change:accessible-name"
             and e.source.getState().contains(pyatspi.STATE_FOCUSED)], [])
-    return game
 
 
 def check_about(reader, game):
@@ -228,7 +263,7 @@ def check_about(reader, game):
 
 
 def check_quit(reader):
-    reader.events.clear()
+    reader.clear()
     reader.type("Escape")
     quit_window = reader.wait_for("quit window", lambda: reader.window("Quit"))
     expect("quit window's role", quit_window.getRoleName(), "dialog")
@@ -237,12 +272,12 @@ def check_quit(reader):
            ["Are you sure you want to quit?"])
     yes = reader.wait_for("focus on Yes", lambda: reader.focus_event("Yes", "push button"))
     expect("Yes's keys: its access key", key_binding(yes), "Alt+Y;;")
-    reader.events.clear()
+    reader.clear()
     press(named(quit_window, "No"))
     reader.wait_for("focus back in the game after No",
                     lambda: reader.focus_event_in("game"))
     print("ok  No's action brings the game back to the front")
-    reader.events.clear()
+    reader.clear()
     reader.type("Escape")
     reader.wait_for("focus on Yes again", lambda: reader.focus_event("Yes", "push button"))
     try:
@@ -267,6 +302,7 @@ def main():
     reader.game = subprocess.Popen([program], preexec_fn=die_with_parent, env=environment)
     try:
         game = check_game_window(reader)
+        check_game_over(reader, game)
         check_about(reader, game)
         check_quit(reader)
     except Failed as failure:
