@@ -3,6 +3,7 @@
 #include "toolkit/command_button.h"
 #include "toolkit/control.h"
 #include "toolkit/counter_news.h"
+#include "toolkit/dialog_texts.h"
 #include "toolkit/form.h"
 #include "toolkit/form_window.h"
 #include "toolkit/image.h"
@@ -100,9 +101,9 @@ public:
     {
         if (t == QAccessible::Name)
             return widget()->windowTitle();
-        // A dialog is described by what its labels show, so that a screen reader opening it
-        // reads them all, short ones too, and nothing else.
-        if (t == QAccessible::Description) {
+        // A dialog is described (or labelled, see relations) by what its labels show, so that a
+        // screen reader opening it reads them all, short ones too, once, and nothing else.
+        if (t == QAccessible::Description && DialogTexts::asDescription()) {
             const Form* form = formOf(widget());
             QStringList shown;
             for (const Label* label : form ? dialogLabels(*form) : std::vector<const Label*> {})
@@ -110,6 +111,19 @@ public:
             return shown.join('\n');
         }
         return QAccessibleWidget::text(t);
+    }
+
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override
+    {
+        auto related = QAccessibleWidget::relations(match);
+        const Form* form = formOf(widget());
+        if ((match & QAccessible::Label) && form && !DialogTexts::asDescription()) {
+            for (const Label* label : dialogLabels(*form))
+                related.append(
+                    { QAccessible::queryAccessibleInterface(label->widget()), QAccessible::Label });
+        }
+        return related;
     }
 };
 
@@ -169,8 +183,8 @@ public:
         return s;
     }
 
-    // A dialog's labels describe it (see FormAccessible): Qt 6.4 has no described-by relation,
-    // and a label of a dialog that says what it labels is not read a second time as a loose one.
+    // A dialog's labels describe or label it (see FormAccessible): Qt 6.4 has no described-by
+    // relation, and a label of a dialog that says what it labels is not read again as a loose one.
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override
     {

@@ -235,8 +235,13 @@ def check_about(reader, game):
     labels = [c for c in children(about) if c.getRoleName() == "label"]
     expect("About window's texts", sorted(c.name for c in labels),
            sorted([NOTE, "Corvane Paint", "Version 3"]))
-    expect("About window's description", about.description,
-           "\n".join([NOTE, "Corvane Paint", "Version 3"]))
+    # Once, by the one way this release's screen reader reads once (toolkit/dialog_texts.h).
+    labelled_by = [r.getTarget(i).name for r in about.getRelationSet()
+                   if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                   for i in range(r.getNTargets())]
+    expect("About window's texts, as its description or as what labels it",
+           [t for t in [about.description, "\n".join(labelled_by)] if t],
+           ["\n".join([NOTE, "Corvane Paint", "Version 3"])])
     for label in labels:
         targets = [r.getTarget(i) for r in label.getRelationSet()
                    if r.getRelationType() == pyatspi.RELATION_LABEL_FOR
@@ -270,6 +275,13 @@ def check_quit(reader):
     expect("question exposed", [c.name for c in children(quit_window)
                                 if c.getRoleName() == "label"],
            ["Are you sure you want to quit?"])
+    # A name sent with its news is kept by a screen reader (Orca 48 does): sent as the window's
+    # controls were made, it must be theirs already. Qt 6.4 sends no text with the news.
+    expect("names sent as the quit window's controls were made",
+           [(e.source.name, e.any_data) for e in reader.events
+            if e.type == "object:property-change:accessible-name" and isinstance(e.any_data, str)
+            and e.source.parent is not None and e.source.parent.name == "Quit"
+            and e.any_data != e.source.name], [])
     yes = reader.wait_for("focus on Yes", lambda: reader.focus_event("Yes", "push button"))
     expect("Yes's keys: its access key", key_binding(yes), "Alt+Y;;")
     reader.clear()
