@@ -3,6 +3,7 @@
 #include "game/counter_label.h"
 
 #include "toolkit/control_array.h"
+#include "toolkit/dialog_texts.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -189,13 +190,16 @@ private slots:
             << At { Window::Game, "Label5" } << "Opens the About window and pauses the game";
         QTest::newRow("a sprite has none") << At { Window::Game, "Image1" } << "";
         QTest::newRow("the game window has none") << At { Window::Game } << "";
+        // Where the screen reader of this Qt's release reads a dialog's description once.
+        const bool described = toolkit::DialogTexts::asDescription();
         QTest::newRow("About: its texts, top to bottom")
             << At { Window::About }
-            << "Thanks for playing! Every ship and enemy here was drawn by hand, one pixel at a "
-               "time.\nKeep to their row, fire first, and mind the ones behind you.\nCorvane "
-               "Paint\nVersion 3";
+            << (described ? "Thanks for playing! Every ship and enemy here was drawn by hand, one "
+                            "pixel at a time.\nKeep to their row, fire first, and mind the ones "
+                            "behind you.\nCorvane Paint\nVersion 3"
+                          : "");
         QTest::newRow("quit: its question")
-            << At { Window::Quit } << "Are you sure you want to quit?";
+            << At { Window::Quit } << (described ? "Are you sure you want to quit?" : "");
     }
 
     void descriptionsTellWhatControlsDo()
@@ -206,14 +210,16 @@ private slots:
     }
 
     // A dialog's labels are its description, and say so, so that a screen reader does not read
-    // them once more as loose labels; the game window's labels label nothing.
+    // them once more as loose labels; where they are not its description they are loose. The
+    // game window's labels label nothing.
     void dialogLabelsDescribeTheirDialog_data()
     {
         QTest::addColumn<At>("path");
         QTest::addColumn<bool>("describes");
-        QTest::newRow("About title") << At { Window::About, "lblTitle" } << true;
-        QTest::newRow("About note") << At { Window::About, "Label1" } << true;
-        QTest::newRow("quit question") << At { Window::Quit, "Label1" } << true;
+        const bool described = toolkit::DialogTexts::asDescription();
+        QTest::newRow("About title") << At { Window::About, "lblTitle" } << described;
+        QTest::newRow("About note") << At { Window::About, "Label1" } << described;
+        QTest::newRow("quit question") << At { Window::Quit, "Label1" } << described;
         QTest::newRow("About button") << At { Window::About, "cmdOK" } << false;
         QTest::newRow("game caption") << At { Window::Game, "Label1" } << false;
         QTest::newRow("game counter") << At { Window::Game, "Label2" } << false;

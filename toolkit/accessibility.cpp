@@ -101,8 +101,8 @@ public:
     {
         if (t == QAccessible::Name)
             return widget()->windowTitle();
-        // A dialog is described (or labelled, see relations) by what its labels show, so that a
-        // screen reader opening it reads them all, short ones too, once, and nothing else.
+        // A dialog is described by what its labels show, so that a screen reader opening it
+        // reads them all, short ones too, and nothing else, where it reads that once.
         if (t == QAccessible::Description && DialogTexts::asDescription()) {
             const Form* form = formOf(widget());
             QStringList shown;
@@ -111,19 +111,6 @@ public:
             return shown.join('\n');
         }
         return QAccessibleWidget::text(t);
-    }
-
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override
-    {
-        auto related = QAccessibleWidget::relations(match);
-        const Form* form = formOf(widget());
-        if ((match & QAccessible::Label) && form && !DialogTexts::asDescription()) {
-            for (const Label* label : dialogLabels(*form))
-                related.append(
-                    { QAccessible::queryAccessibleInterface(label->widget()), QAccessible::Label });
-        }
-        return related;
     }
 };
 
@@ -183,8 +170,8 @@ public:
         return s;
     }
 
-    // A dialog's labels describe or label it (see FormAccessible): Qt 6.4 has no described-by
-    // relation, and a label of a dialog that says what it labels is not read again as a loose one.
+    // A dialog's labels describe it (see FormAccessible): Qt 6.4 has no described-by relation, and
+    // a label of a dialog that says what it labels is not read a second time as a loose one.
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override
     {
@@ -192,7 +179,7 @@ public:
         const Form* form = formOf(widget());
         const Control* c = control();
         if ((match & QAccessible::Labelled) && form && c && dynamic_cast<const Label*>(c)
-            && form->readsAsDialog())
+            && form->readsAsDialog() && DialogTexts::asDescription())
             related.append({ QAccessible::queryAccessibleInterface(widget()->window()),
                 QAccessible::Labelled });
         return related;

@@ -85,6 +85,9 @@ class Reader:
                 return app
         return None
 
+    def qt_version(self):
+        return tuple(int(part) for part in self.application().get_toolkit_version().split(".")[:2])
+
     def window(self, name):
         app = self.application()
         if app is None:
@@ -231,24 +234,25 @@ def check_about(reader, game):
     expect("OK is the default button", ok.getState().contains(pyatspi.STATE_IS_DEFAULT), True)
     expect("OK's keys: no access key, Enter and Escape in its window", key_binding(ok),
            ";;Return, Esc")
-    # Named as shown, and the dialog described by them, so a screen reader reads them all.
+    # Named as shown.
     labels = [c for c in children(about) if c.getRoleName() == "label"]
     expect("About window's texts", sorted(c.name for c in labels),
            sorted([NOTE, "Corvane Paint", "Version 3"]))
-    # Once, by the one way this release's screen reader reads once (toolkit/dialog_texts.h).
-    labelled_by = [r.getTarget(i).name for r in about.getRelationSet()
-                   if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
-                   for i in range(r.getNTargets())]
-    expect("About window's texts, as its description or as what labels it",
-           [t for t in [about.description, "\n".join(labelled_by)] if t],
-           ["\n".join([NOTE, "Corvane Paint", "Version 3"])])
-    for label in labels:
-        targets = [r.getTarget(i) for r in label.getRelationSet()
-                   if r.getRelationType() == pyatspi.RELATION_LABEL_FOR
-                   for i in range(r.getNTargets())]
-        if about not in targets:
-            raise Failed("%r does not say it describes the About window" % label.name)
-    print("ok  the About window's texts describe it")
+    # Once, by the one way this release's screen reader reads once (toolkit/dialog_texts.h):
+    # Orca 43, with Qt 6.4, reads the description of a dialog whose labels point at it; Orca 48,
+    # with Qt 6.8, reads a description twice, and loose labels once.
+    pointing = [label.name for label in labels
+                if about in [r.getTarget(i) for r in label.getRelationSet()
+                             if r.getRelationType() == pyatspi.RELATION_LABEL_FOR
+                             for i in range(r.getNTargets())]]
+    if reader.qt_version() >= (6, 8):
+        expect("About window's description", about.description, "")
+        expect("About window's labels pointing at it", pointing, [])
+    else:
+        expect("About window's description", about.description,
+               "\n".join([NOTE, "Corvane Paint", "Version 3"]))
+        expect("About window's labels pointing at it", sorted(pointing),
+               sorted(label.name for label in labels))
     expect("About picture's name", named(about, "the author's pixel-art picture").getRoleName(),
            "image")
     # No system information program here: its message box is read as an alert with its text.
