@@ -170,9 +170,16 @@ def check_game_window(reader):
                        ("lives 3", "notification"), ("Score =", "label"), ("About", "label")]:
         expect("role of %r" % name, named(game, name).getRoleName(), role)
     expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
-    # The ship starts in the squares' row: a shot scores, and a square that comes back costs a
-    # life within seconds. A counter shows itself anew as a notification, which a screen reader
-    # says at once. A square the shot missed, or one gone by, comes back: fire until one scores.
+    # The ship starts in the squares' row: a square costs a life within seconds. A counter shows
+    # itself anew as a notification, which a screen reader says at once.
+    reader.wait_for("lives counter shown anew after a lost life",
+                    lambda: news(reader, "lives"))
+    print("ok  the lives counter tells of a lost life")
+    return game
+
+
+def check_shot(reader):
+    """A shot scores: a square the shot missed, or one gone by, comes back: fire until one does."""
     last_shot = 0
     def scored():
         nonlocal last_shot
@@ -182,14 +189,11 @@ def check_game_window(reader):
         return news(reader, "score")
     reader.wait_for("score shown anew after a shot", scored)
     print("ok  the score tells of a shot")
-    reader.wait_for("lives counter shown anew after a lost life",
-                    lambda: news(reader, "lives"))
-    print("ok  the lives counter tells of a lost life")
-    return game
 
 
-def check_game_over(reader, game):
-    """The ship stays in the squares' row until the game is over, then comes back to the game."""
+def check_game_over(reader):
+    """The ship stays in the squares' row, and scores nothing, until the game is over; then the
+    game starts again, with the score at 0 again: no news of it."""
     alert = reader.wait_for("game-over message", lambda: reader.window("Tavrel"))
     expect("game-over message's role", alert.getRoleName(), "alert")
     if not any(c.name == "Game over,New 3LIFES " for c in children(alert)):
@@ -202,13 +206,12 @@ def check_game_over(reader, game):
     # icon once, which still tells the keys to a listener who asks for them (Where Am I).
     icon = reader.wait_for("focus back on the lives icon after OK",
                            lambda: reader.focus_event("lives icon", "image"))
-    reader.wait_for("counters told of the new game",
-                    lambda: "lives 3" in news(reader, "lives")
-                    and "score 0" in news(reader, "score"))
+    reader.wait_for("lives told of the new game", lambda: "lives 3" in news(reader, "lives"))
+    expect("the news of the new game", (news(reader, "lives")[:1], news(reader, "score")),
+           (["lives 3"], []))
+    check_shot(reader)
     # Up a row, where no enemy passes: no other message takes the focus from the checks after.
     reader.type("8")
-    expect("the first news of the new game", (news(reader, "lives")[:1], news(reader, "score")[:1]),
-           (["lives 3"], ["score 0"]))
     told += news(reader, "score") + news(reader, "lives")
     expect("each counter's news told once a value, up to the game over",
            [n for i, n in enumerate(told) if n in told[:i]], [])
@@ -318,7 +321,7 @@ def main():
     reader.game = subprocess.Popen([program], preexec_fn=die_with_parent, env=environment)
     try:
         game = check_game_window(reader)
-        check_game_over(reader, game)
+        check_game_over(reader)
         check_about(reader, game)
         check_quit(reader)
     except Failed as failure:
