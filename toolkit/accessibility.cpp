@@ -16,7 +16,6 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QFontMetrics>
 #include <QKeySequence>
 #include <QLabel>
@@ -170,8 +169,8 @@ public:
         return s;
     }
 
-    // A dialog's labels describe it (see FormAccessible): Qt 6.4 has no described-by relation, and
-    // a label of a dialog that says what it labels is not read a second time as a loose one.
+    // A dialog's labels describe it (see FormAccessible): Qt 6.4 has no described-by relation,
+    // and a label of a dialog that says what it labels is not read a second time as a loose one.
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override
     {

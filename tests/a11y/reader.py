@@ -170,6 +170,9 @@ def check_game_window(reader):
                        ("lives 3", "notification"), ("Score =", "label"), ("About", "label")]:
         expect("role of %r" % name, named(game, name).getRoleName(), role)
     expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
+    # A review of the window reads a counter's text beside its caption: "Score = 0".
+    for name, value in [("score 0", "0"), ("lives 3", "3")]:
+        expect("%r's text" % name, named(game, name).queryText().getText(0, -1), value)
     # The ship starts in the squares' row: a square costs a life within seconds. A counter shows
     # itself anew as a notification, which a screen reader says at once.
     reader.wait_for("lives counter shown anew after a lost life",
