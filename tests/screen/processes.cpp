@@ -1,5 +1,7 @@
 #include "processes.h"
 
+#include "poll.h"
+
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -15,7 +17,7 @@ QByteArray run(const QString& tool, const QStringList& arguments,
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setChildProcessModifier(dieWithParent);
     process.start(tool, arguments);
-    const bool finished = process.waitForFinished(10000);
+    const bool finished = process.waitForFinished(waits::Patience);
     if (!finished)
         process.kill();
     if (ok)
@@ -29,9 +31,9 @@ void finish(std::unique_ptr<QProcess>& process)
         return;
     if (process->state() != QProcess::NotRunning) {
         process->terminate();
-        if (!process->waitForFinished(3000)) {
+        if (!process->waitForFinished(waits::Patience)) {
             process->kill();
-            process->waitForFinished(3000);
+            process->waitForFinished(waits::Patience);
         }
     }
     process.reset();
