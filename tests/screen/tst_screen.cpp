@@ -166,6 +166,8 @@ private:
     // Those windows stay as they are, and the game runs, for a while.
     void expectWindowsStay(const QList<QPair<QString, Window>>& windows);
     QString gameState() const;
+    // Saves the last picture of the game window and one of the whole screen, for a failed test.
+    void keepPictures();
 
     std::unique_ptr<ScreenDriver> driver;
     field::Pictures pictures;
@@ -194,7 +196,10 @@ void TestScreen::init()
     if (QStringList { "crispAtScaleTwo", "showingAnOpenWindowRaisesIt" }.contains(
             QTest::currentTestFunction()))
         return;
-    CHECKED(startGame());
+    startGame();
+    // No cleanup runs after a failed init: what the screen showed is kept here.
+    if (QTest::currentTestFailed())
+        keepPictures();
 }
 
 void TestScreen::startGame(
@@ -249,22 +254,26 @@ void TestScreen::endGame()
 
 void TestScreen::cleanup()
 {
-    if (QTest::currentTestFailed()) {
-        QString name = QString("screen-%1-%2").arg(driver->name(), QTest::currentTestFunction());
-        if (QTest::currentDataTag())
-            name += QString("-%1").arg(QTest::currentDataTag()).replace(' ', '_');
-        const QString path = QDir::current().absoluteFilePath(name + ".png");
-        if (!last.isNull() && last.save(path))
-            qInfo("last screenshot of the game window: %s", qPrintable(path));
-        const QString screen = QDir::current().absoluteFilePath(name + "-screen.png");
-        if (driver->grab(driver->screen()).save(screen))
-            qInfo("the whole screen: %s", qPrintable(screen));
-        if (game)
-            qInfo("%s", qPrintable(gameState()));
-    }
+    if (QTest::currentTestFailed())
+        keepPictures();
     endGame();
     last = QImage();
     driver->reset();
+}
+
+void TestScreen::keepPictures()
+{
+    QString name = QString("screen-%1-%2").arg(driver->name(), QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        name += QString("-%1").arg(QTest::currentDataTag()).replace(' ', '_');
+    const QString path = QDir::current().absoluteFilePath(name + ".png");
+    if (!last.isNull() && last.save(path))
+        qInfo("last screenshot of the game window: %s", qPrintable(path));
+    const QString screen = QDir::current().absoluteFilePath(name + "-screen.png");
+    if (driver->grab(driver->screen()).save(screen))
+        qInfo("the whole screen: %s", qPrintable(screen));
+    if (game)
+        qInfo("%s", qPrintable(gameState()));
 }
 
 void TestScreen::cleanupTestCase()
@@ -436,11 +445,25 @@ void TestScreen::designedLayout()
     QCOMPARE(driver->title(gameWindow), QString("game"));
     QCOMPARE(client.size(), ClientSize);
     CHECKED(expectFocus(gameWindow));
-    const QStringList problems = layoutProblems(start, pictures);
-    // A frame caught while being drawn gets another look, while the enemies are still early.
-    const bool drawnLater = !problems.isEmpty()
-        && waitUntil([&] { return layoutProblems(shoot(), pictures).isEmpty(); });
-    QVERIFY2(problems.isEmpty() || drawnLater, qPrintable(problems.join("; ")));
+    // The layout shows whole only in the game's first ticks: then a square crosses the ship. A
+    // frame caught while being drawn gets another look; a game whose frames came too late for
+    // that (on a busy machine) is started again.
+    QStringList problems = layoutProblems(start, pictures);
+    const bool shown = problems.isEmpty() || waitUntil([&] {
+        problems = layoutProblems(shoot(), pictures);
+        if (problems.isEmpty())
+            return true;
+        const auto enemies = field::enemies(last, pictures);
+        if (!enemies || !field::ticksToReach(*enemies, EarlyTicks)) {
+            endGame();
+            waitForNoWindow("game");
+            startGame();
+        }
+        return QTest::currentTestFailed();
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(shown, qPrintable(problems.join("; ")));
 }
 
 // A task bar lists each window under the desktop entry that matches the window's class (an X
