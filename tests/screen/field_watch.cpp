@@ -16,6 +16,20 @@ void currentEnemies(const Shoot& shoot, const Pictures& pictures, QList<int>& en
     enemies = *seen;
 }
 
+void pausedEnemies(const Shoot& shoot, const Pictures& pictures, QList<int>& enemies)
+{
+    std::optional<QList<int>> before, seen;
+    QVERIFY2(waitUntil([&] {
+        before = seen;
+        seen = field::enemies(shoot(), pictures);
+        return seen && seen == before;
+    }),
+        qPrintable("the field does not stand still: it went from "
+            + (before ? describe(*before) : QString("enemies out of their rows")) + " to "
+            + (seen ? describe(*seen) : QString("enemies out of their rows"))));
+    enemies = *seen;
+}
+
 void expectStill(const Shoot& shoot, const Pictures& pictures, const QList<int>& enemies)
 {
     std::optional<QList<int>> now;

@@ -140,7 +140,7 @@ bool MutterSession::start(QString& error, const QString& plugin)
     host->start("Xvfb",
         { "-displayfd", "1", "-screen", "0",
             QString("%1x%2x24").arg(Output.width()).arg(Output.height()), "-dpi", "96", "-nolisten",
-            "tcp" });
+            "tcp", "-noreset" });
     QByteArray number;
     waitUntil([&] {
         number += host->readAllStandardOutput();

@@ -149,6 +149,7 @@ private:
     void typeIntoGame(const QStringList& keys);
     void expectShipAt(QPoint place);
     void currentEnemies(QList<int>& enemies);
+    void pausedEnemies(QList<int>& enemies);
     // Watches the field long enough for running enemies to move many steps.
     void expectStill(const QList<int>& enemies);
     void expectMoving(const QList<int>& enemies);
@@ -350,6 +351,11 @@ void TestScreen::expectShipAt(QPoint place)
 void TestScreen::currentEnemies(QList<int>& enemies)
 {
     field::currentEnemies([this] { return shoot(); }, pictures, enemies);
+}
+
+void TestScreen::pausedEnemies(QList<int>& enemies)
+{
+    field::pausedEnemies([this] { return shoot(); }, pictures, enemies);
 }
 
 void TestScreen::expectStill(const QList<int>& enemies)
@@ -762,7 +768,7 @@ void TestScreen::pauseThroughBanner()
     CHECKED(openAbout(about));
     CHECKED(expectFocus(about));
     QList<int> paused;
-    CHECKED(currentEnemies(paused));
+    CHECKED(pausedEnemies(paused));
     CHECKED(expectStill(paused));
 
     CHECKED(answer(about, keys, AboutOk));
@@ -777,7 +783,7 @@ void TestScreen::aboutCloseBoxKeepsPause()
     Window about = 0;
     CHECKED(openAbout(about));
     QList<int> paused;
-    CHECKED(currentEnemies(paused));
+    CHECKED(pausedEnemies(paused));
 
     QVERIFY(driver->close(about));
     CHECKED(waitForNoWindow("About Tavrel"));
@@ -983,7 +989,7 @@ void TestScreen::minimisedWindowComesBack()
         shown = gameWindow;
     } else {
         CHECKED(openAbout(shown));
-        CHECKED(currentEnemies(paused));
+        CHECKED(pausedEnemies(paused));
     }
     const QRect before = driver->clientArea(shown);
     QVERIFY2(driver->minimise(shown), "the desktop does not minimise the window");
@@ -1013,7 +1019,7 @@ void TestScreen::escapeAfterSystemInfoMessage()
     Window about = 0;
     CHECKED(openAbout(about));
     QList<int> paused;
-    CHECKED(currentEnemies(paused));
+    CHECKED(pausedEnemies(paused));
 
     QVERIFY(driver->focus(about));
     driver->type({ "alt+s" });
@@ -1197,7 +1203,7 @@ void TestScreen::windowTakenAway()
     QList<int> paused;
     if (window == "About Tavrel") {
         CHECKED(openAbout(taken));
-        CHECKED(currentEnemies(paused));
+        CHECKED(pausedEnemies(paused));
     } else if (window == "Quit") {
         driver->type({ "Escape" });
         CHECKED(waitForWindow(window, taken));
@@ -1346,7 +1352,7 @@ void TestScreen::closedByTheDesktopWhileABoxIsOpen()
         CHECKED(typeIntoGame({ "8" }));
         CHECKED(expectShipAt(MovedShip));
         CHECKED(openAbout(closed));
-        CHECKED(currentEnemies(paused));
+        CHECKED(pausedEnemies(paused));
         QVERIFY(driver->focus(closed));
         driver->type({ "alt+s" });
         CHECKED(waitForWindow("Tavrel", box));

@@ -98,10 +98,11 @@ public:
     {
         server.setStandardErrorFile(QProcess::nullDevice());
         server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        // -displayfd 1: the server takes a free display and writes its number to standard output.
+        // -displayfd 1: the server takes a free display and writes its number to standard output;
+        // -noreset, as for the screen suites' servers (x11_driver.cpp).
         server.start("Xvfb",
             { "-displayfd", "1", "-screen", "0", QString("800x600x%1").arg(depth), "-nolisten",
-                "tcp" });
+                "tcp", "-noreset" });
         if (!server.waitForStarted(waits::Patience)) {
             error = "Xvfb does not start (scripts/setup --test installs it)";
             return false;

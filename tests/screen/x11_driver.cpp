@@ -44,12 +44,15 @@ bool X11Driver::startXServer(
     std::unique_ptr<QProcess>& server, const QString& size, QString& display, QString& error)
 {
     // -displayfd 1: the server takes a free display and writes its number to standard output.
+    // -noreset: an X server resets as its last client leaves, and a client that connects
+    // meanwhile (a game starting while a tool's look ends) is turned away.
     server = std::make_unique<QProcess>();
     server->setProcessChannelMode(QProcess::SeparateChannels);
     server->setStandardErrorFile(QProcess::nullDevice());
     server->setChildProcessModifier(processes::dieWithParent);
     server->start("Xvfb",
-        { "-displayfd", "1", "-screen", "0", size + "x24", "-dpi", "96", "-nolisten", "tcp" });
+        { "-displayfd", "1", "-screen", "0", size + "x24", "-dpi", "96", "-nolisten", "tcp",
+            "-noreset" });
     if (!server->waitForStarted(waits::Patience)) {
         error = "Xvfb does not start (scripts/setup --test installs it): " + server->errorString();
         return false;
