@@ -2,6 +2,7 @@
 
 #include "game/counter_label.h"
 
+#include "toolkit/accessibility_p.h"
 #include "toolkit/control_array.h"
 
 #include <QAccessible>

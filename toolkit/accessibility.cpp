@@ -1,15 +1,15 @@
-#include "toolkit/accessibility.h"
+#include "toolkit/accessibility_p.h"
 
 #include "toolkit/command_button.h"
 #include "toolkit/control.h"
-#include "toolkit/counter_news.h"
+#include "toolkit/counter_news_p.h"
 #include "toolkit/form.h"
-#include "toolkit/form_window.h"
+#include "toolkit/form_window_p.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 #include "toolkit/line.h"
 #include "toolkit/picture_box.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/qt_conversions_p.h"
 #include "toolkit/shape.h"
 
 #include <QAbstractButton>

@@ -3,9 +3,9 @@
 #include "toolkit/application.h"
 #include "toolkit/command_button.h"
 #include "toolkit/control.h"
-#include "toolkit/form_window.h"
-#include "toolkit/pixel_art_icon.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/form_window_p.h"
+#include "toolkit/pixel_art_icon_p.h"
+#include "toolkit/qt_conversions_p.h"
 #include "toolkit/timer.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "toolkit/accessibility.h"
 #include "toolkit/colour.h"
 #include "toolkit/font.h"
+#include "toolkit/spoken.h"
 
 #include <cstdint>
 #include <memory>
