@@ -23,7 +23,7 @@ CommandButton::CommandButton(
         owner.setCancelButton(*this);
 }
 
-std::string CommandButton::Caption() const
+std::string CommandButton::shownText() const
 {
     return static_cast<QPushButton*>(widget())->text().toStdString();
 }
