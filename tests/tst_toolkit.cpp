@@ -190,7 +190,7 @@ private slots:
         using namespace std::chrono;
         using Clock = toolkit::TickSchedule::Clock;
 
-        const auto period = toolkit::Timer::ShortestPeriod;
+        const auto period = toolkit::TickSchedule::ShortestPeriod;
         const Clock::time_point begin;
         toolkit::TickSchedule schedule;
         schedule.start(begin, period);
@@ -220,7 +220,7 @@ private slots:
         sheet.Clock.setInterval(interval);
         QCOMPARE(sheet.Clock.Interval(), interval);
         QTEST(sheet.Clock.isRunning(), "running");
-        QTEST(static_cast<int>(sheet.Clock.period().count()), "period");
+        QTEST(static_cast<int>(toolkit::TickSchedule::periodOf(interval).count()), "period");
     }
 
     void timerTicksOnlyOutsideMessageBoxes()
@@ -388,7 +388,7 @@ private slots:
     {
         auto& sheet = app->show<Sheet>();
         using Clock = std::chrono::steady_clock;
-        const auto period = sheet.Clock.period();
+        const auto period = toolkit::TickSchedule::periodOf(sheet.Clock.Interval());
         Clock::time_point blockEnd;
         std::vector<Clock::time_point> later;
         sheet.Clock.onTick([&] {
