@@ -144,7 +144,8 @@ private:
     Slot* slotOf(const Form& form);
     bool isOpen(const Form& form) const;
     void destroy(Form& form);
-    void deleteDestroyed();
+    // On the next turn of the event loop with no message box open.
+    void deleteDestroyedSoon();
     void syncOpenForms();
 
     std::string appTitle;
