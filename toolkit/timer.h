@@ -14,7 +14,8 @@ class Form;
 
 // A form's timer. Interval 0 stops it; others tick at the period TickSchedule::periodOf gives.
 // Ticks follow a monotonic clock, not the screen, and are held back while a message box is open so
-// that a tick never runs inside another.
+// that a tick never runs inside another. It joins its form, which stops it as the window goes:
+// timer.cpp and form.cpp include each other's header.
 class Timer {
 public:
     Timer(Form& owner, int interval);
