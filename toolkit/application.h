@@ -41,7 +41,9 @@ struct DesktopIdentity {
 };
 
 // The program's windows and the window operations the game relies on. Windows refer to each
-// other only through it, by their class.
+// other only through it, by their class. It makes and destroys the forms as their life
+// (WindowLife) decides, and a form's handlers run through its entry: application.cpp includes
+// form.h and window_life_p.h, whose rooms include this header.
 class Application {
 public:
     // Shows a message and returns when the user has answered it.
@@ -144,7 +146,8 @@ private:
     Slot* slotOf(const Form& form);
     bool isOpen(const Form& form) const;
     void destroy(Form& form);
-    void deleteDestroyed();
+    // On the next turn of the event loop with no message box open.
+    void deleteDestroyedSoon();
     void syncOpenForms();
 
     std::string appTitle;
