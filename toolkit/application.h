@@ -111,7 +111,8 @@ public:
     // The one way a window's handler runs, whatever control or timer calls it. If the program
     // takes the trigger now, the handler runs marked as the window's (a message box shown
     // meanwhile belongs to it), and as it returns its changes go to the widgets, to be painted in
-    // the same turn of the event loop. Returns whether it ran; an empty handler never does.
+    // the same turn of the event loop. Returns whether it ran; an empty handler never does. In a
+    // room of its own, toolkit/handler_entry.cpp.
     bool run(Form& form, Trigger trigger, const std::function<void()>& handler);
 
 private:
