@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -146,6 +147,8 @@ private:
     Slot& slotOf(FormKey key);
     Slot* slotOf(const Form& form);
     bool isOpen(const Form& form) const;
+    // The open window whose Qt window has that native id, if any.
+    Form* formWith(std::uint64_t nativeId) const;
     void destroy(Form& form);
     // On the next turn of the event loop with no message box open.
     void deleteDestroyedSoon();
