@@ -2,8 +2,9 @@
 
 #include "game/counter_label.h"
 
+#include "toolkit/accessibility_p.h"
 #include "toolkit/control_array.h"
-#include "toolkit/dialog_texts.h"
+#include "toolkit/dialog_texts_p.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -313,9 +314,10 @@ private slots:
         Form1& game = *fixture->game();
         game.syncWidgets();
         QStringList news;
-        toolkit::listenToCounters([&news](const toolkit::Label& counter, const std::string& said) {
-            news << QString::fromStdString(counter.Name() + ": " + said);
-        });
+        toolkit::listenToCounters(
+            [&news](const toolkit::Control& counter, const std::string& said) {
+                news << QString::fromStdString(counter.Name() + ": " + said);
+            });
         play(game);
         game.syncWidgets();
         news.sort();

@@ -1,4 +1,4 @@
-#include "toolkit/dialog_texts.h"
+#include "toolkit/dialog_texts_p.h"
 
 #include <QtGlobal>
 
