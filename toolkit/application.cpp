@@ -3,7 +3,6 @@
 #include "toolkit/accessibility.h"
 #include "toolkit/form.h"
 #include "toolkit/form_window.h"
-#include "toolkit/message_box.h"
 #include "toolkit/window_life.h"
 
 #include <QApplication>
@@ -29,7 +28,11 @@ Application::Application(
     , desktopIdentity(std::move(desktop))
     , context(std::make_unique<QObject>())
     , life(std::make_unique<WindowLife>(*this))
-    , presenter(showMessageBox)
+    , boxes(std::make_unique<MessageBoxes>([this] {
+        if (!destroyed.empty())
+            QTimer::singleShot(0, context.get(), [this] { deleteDestroyed(); });
+        life->messageBoxesClosed();
+    }))
 {
     assert(!current && "one Application at a time");
     installAccessibility();
@@ -146,26 +149,9 @@ void Application::end()
 
 void Application::msgBox(const std::string& prompt)
 {
-    {
-        ++openMessageBoxes;
-        struct Closed {
-            int& count;
-            ~Closed() { --count; }
-        } closed { openMessageBoxes };
-        // The windows behind the box show what the handler has done up to the box.
-        syncOpenForms();
-        presenter(appTitle, prompt);
-    }
-    if (openMessageBoxes == 0) {
-        if (!destroyed.empty())
-            QTimer::singleShot(0, context.get(), [this] { deleteDestroyed(); });
-        life->messageBoxesClosed();
-    }
-}
-
-void Application::setMessageBoxPresenter(MessageBoxPresenter replacement)
-{
-    presenter = replacement ? std::move(replacement) : MessageBoxPresenter(showMessageBox);
+    // The windows behind the box show what the handler has done up to the box.
+    syncOpenForms();
+    boxes->show(appTitle, prompt);
 }
 
 Form* Application::messageOwner() const
@@ -222,7 +208,7 @@ void Application::destroy(Form& form)
 void Application::deleteDestroyed()
 {
     // The box's closing asks again.
-    if (openMessageBoxes == 0)
+    if (!boxes->open())
         destroyed.clear();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/message_box.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,9 +46,7 @@ struct DesktopIdentity {
 // other only through it, by their class.
 class Application {
 public:
-    // Shows a message and returns when the user has answered it.
-    using MessageBoxPresenter
-        = std::function<void(const std::string& title, const std::string& prompt)>;
+    using MessageBoxPresenter = MessageBoxes::Presenter;
 
     // What a handler answers, and so when it may run: the player's input (a click, a key) until
     // the program ends; a timer's tick, besides, only while no message box is open and ticks are
@@ -87,7 +87,10 @@ public:
 
     // A modal message with an OK button only, no icon, the application title as its title.
     void msgBox(const std::string& prompt);
-    void setMessageBoxPresenter(MessageBoxPresenter presenter);
+    void setMessageBoxPresenter(MessageBoxPresenter presenter)
+    {
+        boxes->setPresenter(std::move(presenter));
+    }
     // The window a message box shown now belongs to: the one whose handler is running, else the
     // program's active window; none if neither is open.
     Form* messageOwner() const;
@@ -100,11 +103,11 @@ public:
     bool handlerRunsHere() const;
 
     bool acceptsInput() const { return !hasEnded; }
-    bool acceptsTicks() const { return !hasEnded && !ticksHeld && openMessageBoxes == 0; }
-    bool messageBoxOpen() const { return openMessageBoxes > 0; }
+    bool acceptsTicks() const { return !hasEnded && !ticksHeld && !boxes->open(); }
 
     // Where every way a window is shown, closed or taken away goes.
     WindowLife& windowLife() const { return *life; }
+    MessageBoxes& messageBoxes() const { return *boxes; }
 
     // The one way a window's handler runs, whatever control or timer calls it. If the program
     // takes the trigger now, the handler runs marked as the window's (a message box shown
@@ -155,10 +158,9 @@ private:
     std::vector<std::unique_ptr<Form>> destroyed;
     std::unique_ptr<QObject> context;
     std::unique_ptr<WindowLife> life;
+    std::unique_ptr<MessageBoxes> boxes;
     Form* handling = nullptr;
     int handlingLevel = 0; // the event loop level the handler runs at
-    MessageBoxPresenter presenter;
-    int openMessageBoxes = 0;
     bool hasEnded = false;
     bool ticksHeld = false;
 };

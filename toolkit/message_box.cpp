@@ -4,55 +4,120 @@
 #include "toolkit/form.h"
 #include "toolkit/qt_conversions.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace toolkit {
 
-namespace {
+// The box that opened while another program was in front, until the player comes back.
+struct MessageBoxes::Behind {
+    QPointer<QMessageBox> box;
+    bool mapHeld = false; // on X: mapped, and Qt has not been told
+};
 
-QPointer<QMessageBox> openedBehind;
-
-// Opened while another program is in front, the box leaves that program the keyboard, where a key
-// meant for it would answer the box: it waits, asks for attention, and takes the focus when the
-// player comes back.
-void waitBehind(QMessageBox& box)
+MessageBoxes::MessageBoxes(std::function<void()> afterLast)
+    : behind(std::make_unique<Behind>())
+    , afterLast(std::move(afterLast))
 {
-    box.setAttribute(Qt::WA_ShowWithoutActivating);
-    openedBehind = &box;
-    QTimer::singleShot(0, &box, [&box] {
-        QApplication::alert(&box);
-        if (QWidget* owner = box.parentWidget())
-            QApplication::alert(owner);
-    });
-    // On X the window manager gives it the focus when it gives its owner the focus (see
-    // boxOpenedBehind); elsewhere it takes it once the program is active again.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return;
-    QObject::connect(
-        qApp, &QGuiApplication::applicationStateChanged, &box, [&box](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive)
-                box.activateWindow();
-        });
 }
 
-} // namespace
+MessageBoxes::~MessageBoxes() = default;
 
-void showMessageBox(const std::string& title, const std::string& prompt)
+void MessageBoxes::show(const std::string& title, const std::string& prompt)
+{
+    {
+        ++count;
+        struct Closed {
+            int& count;
+            ~Closed() { --count; }
+        } closed { count };
+        if (presenter)
+            presenter(title, prompt);
+        else
+            present(title, prompt);
+    }
+    if (count == 0)
+        afterLast();
+}
+
+void MessageBoxes::setPresenter(Presenter replacement) { presenter = std::move(replacement); }
+
+void MessageBoxes::present(const std::string& title, const std::string& prompt)
 {
     const Form* owner = Application::instance().messageOwner();
     const QPointer<QWidget> parent = owner ? owner->widget() : nullptr;
     QMessageBox box(
         QMessageBox::NoIcon, toQString(title), toQString(prompt), QMessageBox::Ok, parent);
-    if (!QApplication::activeWindow())
-        waitBehind(box);
+    // Opened while another program is in front, the box leaves that program the keyboard, where a
+    // key meant for it would answer the box: it waits, asks for attention, and takes the focus
+    // when the player comes back.
+    if (!QApplication::activeWindow()) {
+        box.setAttribute(Qt::WA_ShowWithoutActivating);
+        *behind = { &box };
+        QTimer::singleShot(0, &box, [&box] {
+            QApplication::alert(&box);
+            if (QWidget* owner = box.parentWidget())
+                QApplication::alert(owner);
+        });
+        // On X the window system watch tells of the player's coming back, as it sees the focus
+        // come to a window of the program.
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &box,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        cameBack();
+                });
+        }
+    }
     box.exec();
+    if (behind->box == &box)
+        *behind = {};
     if (parent && parent->isVisible())
         parent->activateWindow();
 }
 
-QWidget* boxOpenedBehind() { return openedBehind; }
+bool MessageBoxes::takenAway(QWidget& window, bool destroyed)
+{
+    auto* box = qobject_cast<QMessageBox*>(&window);
+    if (!box)
+        return false;
+    if (destroyed) {
+        // The one answer a message box has, given outside Qt's handling of the event.
+        QMetaObject::invokeMethod(
+            box,
+            [box] {
+                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                    ok->click();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+    // Nothing else runs until the box is answered: it must stay where the player sees it.
+    return box->isVisible();
+}
+
+bool MessageBoxes::holdsMap(std::uint64_t id)
+{
+    if (!behind->box || behind->box->internalWinId() != id)
+        return false;
+    behind->mapHeld = true;
+    return true;
+}
+
+std::uint64_t MessageBoxes::cameBack()
+{
+    const Behind was = std::exchange(*behind, {});
+    if (!was.box)
+        return 0;
+    if (was.mapHeld)
+        return was.box->internalWinId();
+    was.box->activateWindow();
+    return 0;
+}
 
 } // namespace toolkit

@@ -48,6 +48,22 @@ bool isIconified(xcb_connection_t* x, quint32 id)
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == IconicState;
 }
 
+// Tells the program, and no other client (an empty mask sends to the window's creator only),
+// that its window is mapped.
+void tellMapped(xcb_connection_t* x, quint32 id)
+{
+    xcb_map_notify_event_t map {};
+    map.response_type = XCB_MAP_NOTIFY;
+    map.event = id;
+    map.window = id;
+    // xcb_send_event takes the 32 bytes of an event.
+    char event[32] {};
+    static_assert(sizeof(map) <= sizeof(event));
+    std::memcpy(event, &map, sizeof(map));
+    xcb_send_event(x, 0, id, XCB_EVENT_MASK_NO_EVENT, event);
+    xcb_flush(x);
+}
+
 } // namespace
 
 bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -59,9 +75,15 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     // report says nothing about the window, and Qt, which would believe it too, never sees it.
     if (event->response_type & SentEvent) {
         const std::uint8_t type = event->response_type & ~SentEvent;
+        if (type == XCB_MAP_NOTIFY && ownMap != 0
+            && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == ownMap) {
+            ownMap = 0;
+            return false;
+        }
         return type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_MAP_NOTIFY;
     }
     WindowLife& life = Application::instance().windowLife();
+    MessageBoxes& boxes = Application::instance().messageBoxes();
     using Event = WindowLife::Event;
     switch (event->response_type) {
     case 0:
@@ -85,11 +107,21 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     case XCB_MAP_NOTIFY: {
         const quint32 id = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
         life.reportOutside(id, Event::MappedOutside);
-        // Kept from Qt, which would have the box take the focus from the program in front. The
-        // window manager gives it the focus when the player comes back, as it gives a modal
-        // window the focus its owner is given.
-        const QWidget* box = boxOpenedBehind();
-        return box && box->internalWinId() == id;
+        return boxes.holdsMap(id);
+    }
+    case XCB_FOCUS_IN: {
+        // Whichever window of the program the player comes back to (the box, or its owner by a
+        // click anywhere on it), the box takes the focus, and is drawn from then on: Qt draws no
+        // window it does not know to be mapped.
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || !life.isVisible(focus->event))
+            return false;
+        xcb_connection_t* x = connection();
+        if (const std::uint64_t box = boxes.cameBack(); x && box != 0) {
+            ownMap = static_cast<quint32>(box);
+            tellMapped(x, ownMap);
+        }
+        return false;
     }
     }
     return false;

@@ -127,6 +127,7 @@ private slots:
     void closedByTheDesktopWhileABoxIsOpen();
     void forgedEventsChangeNothing_data();
     void forgedEventsChangeNothing();
+    void boxOpenedBehindAnotherProgram_data();
     void boxOpenedBehindAnotherProgram();
 
 private:
@@ -144,6 +145,8 @@ private:
     void waitForWindow(const QString& title, Window& window, int milliseconds = 5000);
     void waitForNoWindow(const QString& title);
     void expectFocus(Window window);
+    // The message box shows its own face: the light dialog colour, with its dark text on it.
+    void expectBoxFace(Window box);
     void typeIntoGame(const QStringList& keys);
     void expectShipAt(QPoint place);
     void currentEnemies(QList<int>& enemies);
@@ -314,6 +317,35 @@ void TestScreen::expectFocus(Window window)
         qPrintable(QString("\"%1\" has not the focus; %2 has it")
                        .arg(driver->title(window),
                            holder.isEmpty() ? "no window of the game" : "\"" + holder + "\"")));
+}
+
+void TestScreen::expectBoxFace(Window box)
+{
+    const auto light
+        = [](QRgb c) { return qRed(c) >= 0xc0 && qGreen(c) >= 0xc0 && qBlue(c) >= 0xc0; };
+    const auto dark = [](QRgb c) { return qRed(c) < 0x60 && qGreen(c) < 0x60 && qBlue(c) < 0x60; };
+    int lightShare = 0;
+    int darkPixels = 0;
+    // (A compositing desktop shows a window a frame or two after it has mapped it.)
+    const bool drawn = pollFor(3000, [&] {
+        last = driver->grab(driver->clientArea(box));
+        int lit = 0;
+        darkPixels = 0;
+        for (int y = 0; y < last.height(); ++y) {
+            for (int x = 0; x < last.width(); ++x) {
+                const QRgb seen = last.pixel(x, y);
+                lit += light(seen) ? 1 : 0;
+                darkPixels += dark(seen) ? 1 : 0;
+            }
+        }
+        lightShare = last.isNull() ? 0 : 100 * lit / (last.width() * last.height());
+        // Most of the box is its face; its title-less text and OK's caption are dark on it.
+        return lightShare >= 60 && darkPixels >= 20;
+    });
+    QVERIFY2(drawn,
+        qPrintable(QString("the box is not drawn: %1% of it light, %2 dark pixels")
+                       .arg(lightShare)
+                       .arg(darkPixels)));
 }
 
 void TestScreen::typeIntoGame(const QStringList& keys)
@@ -682,6 +714,7 @@ void TestScreen::gameOver()
                      return field::count(shown, shown.rect(), Background) == 0;
                  }),
         "the game shows through the box");
+    CHECKED(expectBoxFace(box));
     QVERIFY(driver->putAside(box));
     QVERIFY2(pollFor(2000, [&] { return shoot().copy(LivesArea) != start.copy(LivesArea); }),
         "the lives do not show the last one lost");
@@ -1405,8 +1438,17 @@ void TestScreen::forgedEventsChangeNothing()
 
 // A box that opens while another program is in front leaves that program the keyboard, asks for
 // attention, and has the focus as soon as the player comes back to the game.
+void TestScreen::boxOpenedBehindAnotherProgram_data()
+{
+    QTest::addColumn<QString>("how"); // how the player comes back to the game
+    QTest::newRow("the desktop's focus for the game window") << "focus";
+    QTest::newRow("a click on the game window, beside the box") << "click game";
+    QTest::newRow("a click on the box") << "click box";
+}
+
 void TestScreen::boxOpenedBehindAnotherProgram()
 {
+    QFETCH(QString, how);
     SKIP_IF(driver->lacks(Feature::ForeignWindow));
     const QString xmessage = QStandardPaths::findExecutable("xmessage");
     QVERIFY2(!xmessage.isEmpty(), "no xmessage (scripts/setup --test installs x11-utils)");
@@ -1432,8 +1474,19 @@ void TestScreen::boxOpenedBehindAnotherProgram()
     CHECKED(expectWindowsStay({ { "Tavrel", box } }));
     QCOMPARE(driver->focused(), front);
 
-    driver->focus(gameWindow);
+    if (how == "focus") {
+        driver->focus(gameWindow);
+    } else if (how == "click box") {
+        QVERIFY(driver->click(box, { 5, 5 }));
+    } else {
+        // A corner of the game window that the box, over its middle, leaves free.
+        const QRect boxArea = driver->clientArea(box).translated(-client.topLeft());
+        const QPoint beside(10, 10);
+        QVERIFY2(!boxArea.adjusted(-20, -40, 20, 20).contains(beside), "the box covers the corner");
+        QVERIFY(driver->click(gameWindow, beside));
+    }
     CHECKED(expectFocus(box));
+    CHECKED(expectBoxFace(box));
     driver->type({ "Return" });
     CHECKED(waitForNoWindow("Tavrel"));
     CHECKED(expectFocus(gameWindow));
