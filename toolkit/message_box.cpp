@@ -3,6 +3,7 @@
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/qt_conversions.h"
+#include "toolkit/x11_requests.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +14,35 @@
 #include <utility>
 
 namespace toolkit {
+
+namespace {
+
+// On X the box gives the focus back to its owner as it is answered, before it goes: a window
+// manager finds the next window itself when the focused one goes, and openbox passes over the
+// owner whose modal box is going, to the game window, before the owner asks for the focus.
+void giveBackOnAnswer(QMessageBox& box, const QPointer<QWidget>& owner)
+{
+    const auto giveBack = [&box, owner] {
+        if (owner && owner->isVisible() && box.isActiveWindow())
+            x11::focus(owner->internalWinId());
+    };
+    QObject::connect(&box, &QMessageBox::buttonClicked, &box, giveBack);
+    struct CloseWatch : QObject {
+        std::function<void()> closing;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Close)
+                closing();
+            return false;
+        }
+    };
+    auto* watch = new CloseWatch;
+    watch->setParent(&box);
+    watch->closing = giveBack;
+    box.installEventFilter(watch);
+}
+
+} // namespace
 
 // The box that opened while another program was in front, until the player comes back.
 struct MessageBoxes::Behind {
@@ -74,9 +104,11 @@ void MessageBoxes::present(const std::string& title, const std::string& prompt)
                 });
         }
     }
+    giveBackOnAnswer(box, parent);
     box.exec();
     if (behind->box == &box)
         *behind = {};
+    // Answered, the box gives the focus straight back to the window that opened it.
     if (parent && parent->isVisible())
         parent->activateWindow();
 }

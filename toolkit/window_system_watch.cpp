@@ -3,6 +3,7 @@
 #include "toolkit/application.h"
 #include "toolkit/message_box.h"
 #include "toolkit/window_life.h"
+#include "toolkit/x11_requests.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -46,22 +47,6 @@ bool isIconified(xcb_connection_t* x, quint32 id)
     if (!reply || xcb_get_property_value_length(reply.get()) < 4)
         return false;
     return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == IconicState;
-}
-
-// Tells the program, and no other client (an empty mask sends to the window's creator only),
-// that its window is mapped.
-void tellMapped(xcb_connection_t* x, quint32 id)
-{
-    xcb_map_notify_event_t map {};
-    map.response_type = XCB_MAP_NOTIFY;
-    map.event = id;
-    map.window = id;
-    // xcb_send_event takes the 32 bytes of an event.
-    char event[32] {};
-    static_assert(sizeof(map) <= sizeof(event));
-    std::memcpy(event, &map, sizeof(map));
-    xcb_send_event(x, 0, id, XCB_EVENT_MASK_NO_EVENT, event);
-    xcb_flush(x);
 }
 
 } // namespace
@@ -116,10 +101,9 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
         const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
         if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || !life.isVisible(focus->event))
             return false;
-        xcb_connection_t* x = connection();
-        if (const std::uint64_t box = boxes.cameBack(); x && box != 0) {
+        if (const std::uint64_t box = boxes.cameBack(); box != 0) {
             ownMap = static_cast<quint32>(box);
-            tellMapped(x, ownMap);
+            x11::tellMapped(box);
         }
         return false;
     }

@@ -102,6 +102,18 @@ class Reader:
         return None
 
 
+def window_of(accessible):
+    while accessible.parent is not None and accessible.parent.getRoleName() != "application":
+        accessible = accessible.parent
+    return accessible.name
+
+
+def focus_path(reader):
+    """The windows whose controls got the focus, in order, since the events were cleared."""
+    return [window_of(e.source) for e in reader.events
+            if e.type == "object:state-changed:focused" and e.detail1 == 1]
+
+
 def showing(accessible):
     return accessible.getState().contains(pyatspi.STATE_SHOWING)
 
@@ -212,6 +224,7 @@ def check_about(reader, game):
     expect("About picture's name", named(about, "the author's pixel-art picture").getRoleName(),
            "image")
     # No system information program here: its message box is read as an alert with its text.
+    reader.events.clear()
     press(named(about, "System Info..."))
     alert = reader.wait_for("message box", lambda: reader.window("Tavrel"))
     expect("message box's role", alert.getRoleName(), "alert")
@@ -220,8 +233,15 @@ def check_about(reader, game):
         raise Failed("the message box does not expose its text: %r"
                      % [c.name for c in children(alert)])
     print("ok  the message box exposes its text")
-    press(pyatspi.findDescendant(alert, lambda x: x is not None and x.name == "OK"))
+    reader.wait_for("focus on the box's OK", lambda: "Tavrel" in focus_path(reader))
+    # Answered, the box gives the focus straight back to the About window: through the game
+    # window on the way, the About window would be read twice.
+    reader.events.clear()
+    reader.type("Return")
     reader.wait_for("message box closed", lambda: reader.window("Tavrel") is None)
+    reader.wait_for("focus back in the About window",
+                    lambda: reader.focus_event_in("About Tavrel"))
+    expect("windows the focus went to after the answer", focus_path(reader), ["About Tavrel"])
     press(ok)
     reader.wait_for("About window closed", lambda: reader.window("About Tavrel") is None)
     print("ok  OK's action closes the About window")
