@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -42,9 +43,29 @@ void giveBackOnAnswer(QMessageBox& box, const QPointer<QWidget>& owner)
     box.installEventFilter(watch);
 }
 
+// A Wayland compositor gives a window the focus as it maps it, whatever the program asks: there
+// the box maps only once the player is back. Until then the program's windows take no input, as
+// none with the box open.
+void waitForPlayer(const QPointer<QWidget>& owner)
+{
+    if (owner)
+        QApplication::alert(owner);
+    struct NoInput : QObject {
+        bool eventFilter(QObject*, QEvent* event) override { return event->isInputEvent(); }
+    } noInput;
+    qApp->installEventFilter(&noInput);
+    QEventLoop loop;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &loop,
+        [&loop](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                loop.quit();
+        });
+    loop.exec();
+}
+
 } // namespace
 
-// The box that opened while another program was in front, until the player comes back.
+// On X, the box that opened while another program was in front, until the player comes back.
 struct MessageBoxes::Behind {
     QPointer<QMessageBox> box;
     bool mapHeld = false; // on X: mapped, and Qt has not been told
@@ -77,6 +98,17 @@ void MessageBoxes::show(const std::string& title, const std::string& prompt)
 
 void MessageBoxes::setPresenter(Presenter replacement) { presenter = std::move(replacement); }
 
+void MessageBoxes::waitBehind(QMessageBox& box)
+{
+    box.setAttribute(Qt::WA_ShowWithoutActivating);
+    *behind = { &box };
+    QTimer::singleShot(0, &box, [&box] {
+        QApplication::alert(&box);
+        if (QWidget* owner = box.parentWidget())
+            QApplication::alert(owner);
+    });
+}
+
 void MessageBoxes::present(const std::string& title, const std::string& prompt)
 {
     const Form* owner = Application::instance().messageOwner();
@@ -87,22 +119,10 @@ void MessageBoxes::present(const std::string& title, const std::string& prompt)
     // key meant for it would answer the box: it waits, asks for attention, and takes the focus
     // when the player comes back.
     if (!QApplication::activeWindow()) {
-        box.setAttribute(Qt::WA_ShowWithoutActivating);
-        *behind = { &box };
-        QTimer::singleShot(0, &box, [&box] {
-            QApplication::alert(&box);
-            if (QWidget* owner = box.parentWidget())
-                QApplication::alert(owner);
-        });
-        // On X the window system watch tells of the player's coming back, as it sees the focus
-        // come to a window of the program.
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &box,
-                [this](Qt::ApplicationState state) {
-                    if (state == Qt::ApplicationActive)
-                        cameBack();
-                });
-        }
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            waitBehind(box);
+        else
+            waitForPlayer(parent);
     }
     giveBackOnAnswer(box, parent);
     box.exec();
@@ -144,12 +164,7 @@ bool MessageBoxes::holdsMap(std::uint64_t id)
 std::uint64_t MessageBoxes::cameBack()
 {
     const Behind was = std::exchange(*behind, {});
-    if (!was.box)
-        return 0;
-    if (was.mapHeld)
-        return was.box->internalWinId();
-    was.box->activateWindow();
-    return 0;
+    return was.box && was.mapHeld ? was.box->internalWinId() : 0;
 }
 
 } // namespace toolkit

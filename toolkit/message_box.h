@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class QMessageBox;
 class QWidget;
 
 namespace toolkit {
@@ -38,13 +39,14 @@ public:
     // manager to activate it, as it does every modal window it maps; a box behind another program
     // waits for the player instead, and remembers the map.
     bool holdsMap(std::uint64_t id);
-    // The player came back to the program (one of its windows got the focus): the box that waited
-    // behind takes it. Returns the native id of the box whose map Qt must learn now, 0 if none;
-    // only then does Qt draw it, and activate it as it would have at its opening.
+    // On X: the player came back to the program (one of its windows got the focus), and the box
+    // that waited behind takes it. Returns the native id of the box whose map Qt must learn now,
+    // 0 if none; only then does Qt draw it, and activate it as it would have at its opening.
     std::uint64_t cameBack();
 
 private:
     void present(const std::string& title, const std::string& prompt);
+    void waitBehind(QMessageBox& box);
 
     struct Behind;
     std::unique_ptr<Behind> behind;

@@ -1450,11 +1450,8 @@ void TestScreen::boxOpenedBehindAnotherProgram()
 {
     QFETCH(QString, how);
     SKIP_IF(driver->lacks(Feature::ForeignWindow));
-    const QString xmessage = QStandardPaths::findExecutable("xmessage");
-    QVERIFY2(!xmessage.isEmpty(), "no xmessage (scripts/setup --test installs x11-utils)");
     QProcess other;
-    driver->startProgram(
-        other, xmessage, { "-geometry", "+700+40", "another program" }, driver->environment());
+    driver->startAnotherProgram(other);
     Window front = 0;
     QVERIFY2(pollFor(5000,
                  [&] {
@@ -1463,28 +1460,56 @@ void TestScreen::boxOpenedBehindAnotherProgram()
                  }),
         "the other program does not take the focus");
 
-    // The ship waits in the squares' row: four of them meet it, and the game is over.
+    // The ship waits in the squares' row: four of them meet it, and the game is over. Where the
+    // desktop leaves the other program the focus as a window maps, the box shows behind it;
+    // elsewhere it waits for the player to come back before it maps.
+    const bool shownBehind = driver->lacks(Feature::BoxShownBehind).isEmpty();
     Window box = 0;
-    CHECKED(waitForWindow("Tavrel", box, 30000));
-    QVERIFY2(pollFor(3000, [&] { return driver->isUrgent(box) || driver->isUrgent(gameWindow); }),
-        "no window of the game asks for attention");
+    if (shownBehind)
+        CHECKED(waitForWindow("Tavrel", box, 30000));
+    // The lives read -1 while the game-over box is open, shown or waiting: wider than the 3 at
+    // the start, or any other single digit.
+    const int digitWidth = field::boundsOf(start, LivesArea, Red).width();
+    QVERIFY2(
+        pollFor(30000,
+            [&] { return field::boundsOf(shoot(), LivesArea, Red).width() > digitWidth * 3 / 2; }),
+        "the game is not over");
+    if (driver->lacks(Feature::Attention).isEmpty()) {
+        QVERIFY2(pollFor(3000,
+                     [&] {
+                         return (box != 0 && driver->isUrgent(box)) || driver->isUrgent(gameWindow);
+                     }),
+            "no window of the game asks for attention");
+    }
     QCOMPARE(driver->focused(), front);
     // What the player types goes to the program in front; the box waits.
     driver->type({ "Return", "space" });
-    CHECKED(expectWindowsStay({ { "Tavrel", box } }));
+    if (shownBehind)
+        CHECKED(expectWindowsStay({ { "Tavrel", box } }));
+    else
+        CHECKED(expectWindowsStay({ { "game", gameWindow } }));
+    QVERIFY2(driver->windows("Tavrel").size() == (shownBehind ? 1 : 0),
+        "the box shows where the desktop would give it the focus");
     QCOMPARE(driver->focused(), front);
 
     if (how == "focus") {
         driver->focus(gameWindow);
     } else if (how == "click box") {
+        SKIP_IF(driver->lacks(Feature::BoxShownBehind));
         QVERIFY(driver->click(box, { 5, 5 }));
     } else {
         // A corner of the game window that the box, over its middle, leaves free.
-        const QRect boxArea = driver->clientArea(box).translated(-client.topLeft());
         const QPoint beside(10, 10);
-        QVERIFY2(!boxArea.adjusted(-20, -40, 20, 20).contains(beside), "the box covers the corner");
+        QVERIFY2(!box
+                || !driver->clientArea(box)
+                        .translated(-client.topLeft())
+                        .adjusted(-20, -40, 20, 20)
+                        .contains(beside),
+            "the box covers the corner");
         QVERIFY(driver->click(gameWindow, beside));
     }
+    if (!shownBehind)
+        CHECKED(waitForWindow("Tavrel", box));
     CHECKED(expectFocus(box));
     CHECKED(expectBoxFace(box));
     driver->type({ "Return" });
