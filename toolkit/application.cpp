@@ -1,9 +1,9 @@
 #include "toolkit/application.h"
 
-#include "toolkit/accessibility.h"
+#include "toolkit/accessibility_p.h"
 #include "toolkit/form.h"
-#include "toolkit/form_window.h"
-#include "toolkit/window_life.h"
+#include "toolkit/message_box_p.h"
+#include "toolkit/window_life_p.h"
 
 #include <QApplication>
 #include <QThread>
@@ -20,6 +20,13 @@ namespace {
 
 Application* current = nullptr;
 
+// The one search through the program's windows: the first slot that matches, if any.
+template <class Slots, class Match> auto* slotWhere(Slots& windows, const Match& matches)
+{
+    const auto found = std::ranges::find_if(windows, matches);
+    return found == std::ranges::end(windows) ? nullptr : &*found;
+}
+
 } // namespace
 
 Application::Application(
@@ -29,8 +36,7 @@ Application::Application(
     , context(std::make_unique<QObject>())
     , life(std::make_unique<WindowLife>(*this))
     , boxes(std::make_unique<MessageBoxes>([this] {
-        if (!destroyed.empty())
-            QTimer::singleShot(0, context.get(), [this] { deleteDestroyed(); });
+        deleteDestroyedSoon();
         life->messageBoxesClosed();
     }))
 {
@@ -39,37 +45,6 @@ Application::Application(
     for (auto& description : forms)
         windows.push_back({ std::move(description), nullptr });
     current = this;
-}
-
-bool Application::run(Form& form, Trigger trigger, const std::function<void()>& handler)
-{
-    const bool taken = trigger == Trigger::Tick ? acceptsTicks() : acceptsInput();
-    if (!handler || !taken)
-        return false;
-    const Handling handling(form);
-    handler();
-    return true;
-}
-
-Application::Handling::Handling(Form& form)
-    : outerForm(instance().handling)
-    , outerLevel(instance().handlingLevel)
-{
-    instance().handling = &form;
-    instance().handlingLevel = QThread::currentThread()->loopLevel();
-}
-
-Application::Handling::~Handling()
-{
-    Application& app = instance();
-    app.handling = outerForm;
-    app.handlingLevel = outerLevel;
-    app.syncOpenForms();
-}
-
-bool Application::handlerRunsHere() const
-{
-    return handling && handlingLevel == QThread::currentThread()->loopLevel();
 }
 
 void Application::syncOpenForms()
@@ -95,6 +70,7 @@ Application& Application::instance()
 Form& Application::show(FormKey key)
 {
     Slot& slot = slotOf(key);
+    // Shown again, a window another program destroyed is closed by its life, and so made anew.
     if (slot.form)
         life->report(*slot.form, WindowLife::Event::Show);
     if (!slot.form) {
@@ -111,11 +87,9 @@ Form& Application::showStartupForm() { return show(windows.front().description.k
 
 Form* Application::find(FormKey key) const
 {
-    for (const auto& slot : windows) {
-        if (slot.description.key == key)
-            return slot.form.get();
-    }
-    return nullptr;
+    const Slot* slot
+        = slotWhere(windows, [key](const Slot& s) { return s.description.key == key; });
+    return slot ? slot->form.get() : nullptr;
 }
 
 std::vector<Form*> Application::openForms() const
@@ -135,12 +109,8 @@ void Application::end()
     if (hasEnded)
         return;
     hasEnded = true;
-    for (auto& slot : windows) {
-        if (slot.form) {
-            slot.form->stopTimers();
-            slot.form->widget()->hide();
-        }
-    }
+    for (Form* form : openForms())
+        form->withdraw();
     // Outside a running event loop (a program driven by hand) exit would only leave Qt's
     // "quit now" flag set and make every later modal loop return at once.
     if (QThread::currentThread()->loopLevel() > 0)
@@ -154,15 +124,20 @@ void Application::msgBox(const std::string& prompt)
     boxes->show(appTitle, prompt);
 }
 
+void Application::setMessageBoxPresenter(MessageBoxPresenter replacement)
+{
+    boxes->setPresenter(std::move(replacement));
+}
+
+bool Application::acceptsTicks() const { return !hasEnded && !ticksHeld && !boxes->open(); }
+
 Form* Application::messageOwner() const
 {
     // The handler's window counts only while it is open: a handler may unload its own window.
     const auto open = [this](const auto& matches) -> Form* {
-        for (const auto& slot : windows) {
-            if (slot.form && matches(*slot.form))
-                return slot.form.get();
-        }
-        return nullptr;
+        const Slot* slot
+            = slotWhere(windows, [&matches](const Slot& s) { return s.form && matches(*s.form); });
+        return slot ? slot->form.get() : nullptr;
     };
     if (Form* owner = open([this](const Form& form) { return &form == handling; }))
         return owner;
@@ -171,24 +146,20 @@ Form* Application::messageOwner() const
 
 Application::Slot& Application::slotOf(FormKey key)
 {
-    const auto found = std::find_if(windows.begin(), windows.end(),
-        [key](const Slot& slot) { return slot.description.key == key; });
-    if (found == windows.end())
+    Slot* slot = slotWhere(windows, [key](const Slot& s) { return s.description.key == key; });
+    if (!slot)
         throw std::invalid_argument("not a window of this program");
-    return *found;
+    return *slot;
 }
 
 Application::Slot* Application::slotOf(const Form& form)
 {
-    const auto found = std::find_if(windows.begin(), windows.end(),
-        [&form](const Slot& slot) { return slot.form.get() == &form; });
-    return found == windows.end() ? nullptr : &*found;
+    return slotWhere(windows, [&form](const Slot& s) { return s.form.get() == &form; });
 }
 
 bool Application::isOpen(const Form& form) const
 {
-    return std::any_of(windows.begin(), windows.end(),
-        [&form](const Slot& slot) { return slot.form.get() == &form; });
+    return slotWhere(windows, [&form](const Slot& s) { return s.form.get() == &form; }) != nullptr;
 }
 
 void Application::destroy(Form& form)
@@ -196,20 +167,22 @@ void Application::destroy(Form& form)
     Slot* slot = slotOf(form);
     if (!slot)
         return;
-    form.stopTimers();
-    form.widget()->hide();
-    if (destroyed.empty())
-        QTimer::singleShot(0, context.get(), [this] { deleteDestroyed(); });
+    form.withdraw();
     destroyed.push_back(std::move(slot->form));
+    deleteDestroyedSoon();
     if (openForms().empty())
         end();
 }
 
-void Application::deleteDestroyed()
+void Application::deleteDestroyedSoon()
 {
-    // The box's closing asks again.
-    if (!boxes->open())
-        destroyed.clear();
+    if (destroyed.empty())
+        return;
+    QTimer::singleShot(0, context.get(), [this] {
+        // The box's closing asks again.
+        if (!boxes->open())
+            destroyed.clear();
+    });
 }
 
 } // namespace toolkit

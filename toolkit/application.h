@@ -1,7 +1,5 @@
 #pragma once
 
-#include "toolkit/message_box.h"
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@ class QObject;
 namespace toolkit {
 
 class Form;
+class MessageBoxes;
 class WindowLife;
 
 // A window of the program is known by its class, so that a misspelt window does not compile.
@@ -43,10 +42,14 @@ struct DesktopIdentity {
 };
 
 // The program's windows and the window operations the game relies on. Windows refer to each
-// other only through it, by their class.
+// other only through it, by their class. It makes and destroys the forms as their life
+// (WindowLife) decides, and a form's handlers run through its entry: application.cpp includes
+// form.h and window_life_p.h, whose rooms include this header.
 class Application {
 public:
-    using MessageBoxPresenter = MessageBoxes::Presenter;
+    // Shows a message and returns when the user has answered it.
+    using MessageBoxPresenter
+        = std::function<void(const std::string& title, const std::string& prompt)>;
 
     // What a handler answers, and so when it may run: the player's input (a click, a key) until
     // the program ends; a timer's tick, besides, only while no message box is open and ticks are
@@ -87,10 +90,8 @@ public:
 
     // A modal message with an OK button only, no icon, the application title as its title.
     void msgBox(const std::string& prompt);
-    void setMessageBoxPresenter(MessageBoxPresenter presenter)
-    {
-        boxes->setPresenter(std::move(presenter));
-    }
+    // An empty presenter puts the real box back.
+    void setMessageBoxPresenter(MessageBoxPresenter presenter);
     // The window a message box shown now belongs to: the one whose handler is running, else the
     // program's active window; none if neither is open.
     Form* messageOwner() const;
@@ -103,10 +104,11 @@ public:
     bool handlerRunsHere() const;
 
     bool acceptsInput() const { return !hasEnded; }
-    bool acceptsTicks() const { return !hasEnded && !ticksHeld && !boxes->open(); }
+    bool acceptsTicks() const;
 
     // Where every way a window is shown, closed or taken away goes.
     WindowLife& windowLife() const { return *life; }
+    // Everything about the message boxes.
     MessageBoxes& messageBoxes() const { return *boxes; }
 
     // The one way a window's handler runs, whatever control or timer calls it. If the program
@@ -147,7 +149,8 @@ private:
     Slot* slotOf(const Form& form);
     bool isOpen(const Form& form) const;
     void destroy(Form& form);
-    void deleteDestroyed();
+    // On the next turn of the event loop with no message box open.
+    void deleteDestroyedSoon();
     void syncOpenForms();
 
     std::string appTitle;

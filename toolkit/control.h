@@ -11,7 +11,9 @@ namespace toolkit {
 class Form;
 
 // A visible control of a form. It keeps the exact twip values it was given, because the game
-// compares positions for equality; its widget only mirrors them at the nearest pixel.
+// compares positions for equality; its widget only mirrors them at the nearest pixel. It joins
+// its form as it is made, which brings its widget up to date: control.cpp and form.cpp include
+// each other's header.
 class Control {
 public:
     Control(const Control&) = delete;
@@ -32,6 +34,16 @@ public:
     void setVisible(bool value);
 
     QWidget* widget() const { return qtWidget; }
+
+    // What each kind of control says it is to a screen reader, as each Qt widget comes with its
+    // accessible interface: what it is, the text it shows, whether the user can click it.
+    enum class Role { Graphic, Text, Button, Separator };
+    virtual Role role() const = 0;
+    // As designed: in a button's caption "&" marks the access key.
+    virtual std::string shownText() const { return {}; }
+    virtual bool clickable() const { return false; }
+    // Clicks it as the user would; the handler, if any, runs now.
+    virtual void click() { }
 
     // Brings the widget up to date with the properties; the form calls it for changed controls.
     virtual void syncWidget();

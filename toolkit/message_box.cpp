@@ -1,9 +1,9 @@
-#include "toolkit/message_box.h"
+#include "toolkit/message_box_p.h"
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/qt_conversions.h"
-#include "toolkit/x11_requests.h"
+#include "toolkit/qt_conversions_p.h"
+#include "toolkit/x11_requests_p.h"
 
 #include <QAbstractButton>
 #include <QApplication>

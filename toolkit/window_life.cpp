@@ -1,12 +1,12 @@
-#include "toolkit/window_life.h"
+#include "toolkit/window_life_p.h"
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/form_window.h"
-#include "toolkit/message_box.h"
+#include "toolkit/message_box_p.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -98,13 +98,15 @@ void WindowLife::report(Form& form, Event event)
 
 bool WindowLife::reportOutside(std::uint64_t id, Event event)
 {
+    for (Form* form : app.openForms()) {
+        if (form->widget()->internalWinId() == id) {
+            report(*form, event);
+            return false;
+        }
+    }
     QWidget* window = topLevelWith(id);
     if (!window)
         return false;
-    if (auto* formWindow = dynamic_cast<FormWindow*>(window)) {
-        report(formWindow->shownForm(), event);
-        return false;
-    }
     if (event == Event::DestroyedOutside)
         destroyedOutside.insert(id);
     if (event != Event::UnmappedOutside && event != Event::DestroyedOutside)

@@ -1,4 +1,4 @@
-#include "toolkit/x11_requests.h"
+#include "toolkit/x11_requests_p.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>

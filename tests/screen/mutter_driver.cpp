@@ -135,23 +135,9 @@ bool MutterSession::start(QString& error, const QString& plugin)
         return false;
     }
     // The host X server: the monitor, keyboard and mouse of the session.
-    host = std::make_unique<QProcess>();
-    host->setStandardErrorFile(QProcess::nullDevice());
-    host->setChildProcessModifier(processes::dieWithParent);
-    host->start("Xvfb",
-        { "-displayfd", "1", "-screen", "0",
-            QString("%1x%2x24").arg(Output.width()).arg(Output.height()), "-dpi", "96", "-nolisten",
-            "tcp" });
-    QByteArray number;
-    pollFor(StartTimeout, [&] {
-        number += host->readAllStandardOutput();
-        return number.contains('\n') || host->state() == QProcess::NotRunning;
-    });
-    if (!number.contains('\n')) {
-        error = "Xvfb does not start (scripts/setup --test installs it): " + host->errorString();
+    if (!processes::startXvfb(host, QString("%1x%2x24").arg(Output.width()).arg(Output.height()),
+            StartTimeout, hostDisplay, error))
         return false;
-    }
-    hostDisplay = ":" + QString::fromLatin1(number).trimmed();
 
     // The session's own bus, on which mutter offers its services.
     bus = std::make_unique<QProcess>();

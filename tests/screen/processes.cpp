@@ -1,5 +1,7 @@
 #include "processes.h"
 
+#include "poll.h"
+
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -21,6 +23,35 @@ QByteArray run(const QString& tool, const QStringList& arguments,
     if (ok)
         *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return process.readAllStandardOutput();
+}
+
+bool startXvfb(std::unique_ptr<QProcess>& server, const QString& screen, int timeout,
+    QString& display, QString& error)
+{
+    // -displayfd 1: the server takes a free display and writes its number to standard output.
+    server = std::make_unique<QProcess>();
+    server->setProcessChannelMode(QProcess::SeparateChannels);
+    server->setStandardErrorFile(QProcess::nullDevice());
+    server->setChildProcessModifier(dieWithParent);
+    server->start(
+        "Xvfb", { "-displayfd", "1", "-screen", "0", screen, "-dpi", "96", "-nolisten", "tcp" });
+    if (!server->waitForStarted(timeout)) {
+        error = "Xvfb does not start (scripts/setup --test installs it): " + server->errorString();
+        return false;
+    }
+    QByteArray number;
+    pollFor(timeout, [&] {
+        number += server->readAllStandardOutput();
+        return number.contains('\n') || server->state() == QProcess::NotRunning;
+    });
+    bool isNumber = false;
+    number.trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        error = "Xvfb with the screen " + screen + " gave no display number";
+        return false;
+    }
+    display = ":" + QString::fromLatin1(number.trimmed());
+    return true;
 }
 
 void finish(std::unique_ptr<QProcess>& process)

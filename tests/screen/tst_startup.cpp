@@ -1,4 +1,5 @@
 #include "poll.h"
+#include "processes.h"
 #include "screen_driver.h"
 
 #include <QFile>
@@ -93,48 +94,6 @@ QString describe(const Run& run)
             .arg(WCOREDUMP(run.status) ? ", core dumped" : "");
     return QString("status %1").arg(WEXITSTATUS(run.status));
 }
-
-// An X server of the depth asked for, with no window manager: what some machines and remote
-// sessions offer.
-class XServer {
-public:
-    bool start(int depth, QString& error)
-    {
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        // -displayfd 1: the server takes a free display and writes its number to standard output.
-        server.start("Xvfb",
-            { "-displayfd", "1", "-screen", "0", QString("800x600x%1").arg(depth), "-nolisten",
-                "tcp" });
-        if (!server.waitForStarted(WindowTimeout)) {
-            error = "Xvfb does not start (scripts/setup --test installs it)";
-            return false;
-        }
-        QByteArray said;
-        pollFor(WindowTimeout, [&] {
-            said += server.readAllStandardOutput();
-            return said.contains('\n') || server.state() == QProcess::NotRunning;
-        });
-        bool isNumber = false;
-        const int number = said.trimmed().toInt(&isNumber);
-        if (!isNumber) {
-            error = QString("Xvfb at depth %1 gave no display number").arg(depth);
-            return false;
-        }
-        display = QString(":%1").arg(number);
-        return true;
-    }
-    ~XServer()
-    {
-        server.kill();
-        server.waitForFinished(3000);
-    }
-
-    QString display;
-
-private:
-    QProcess server;
-};
 
 QString literally(const QString& line)
 {
@@ -276,17 +235,21 @@ void TestStartup::endsWithOneLine()
     QFETCH(Surroundings, surroundings);
     QFETCH(QString, line);
 
-    XServer server;
-    QString error;
+    // An X server of the depth asked for, with no window manager: what some machines and remote
+    // sessions offer.
+    std::unique_ptr<QProcess> server;
+    QString display, error;
     if (depth != 0)
-        QVERIFY2(server.start(depth, error), qPrintable(error));
+        QVERIFY2(processes::startXvfb(
+                     server, QString("800x600x%1").arg(depth), WindowTimeout, display, error),
+            qPrintable(error));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
     environment.insert("XDG_RUNTIME_DIR", folder.path());
     if (depth != 0)
-        environment.insert("DISPLAY", server.display);
+        environment.insert("DISPLAY", display);
     for (const QString& variable : variables) {
         if (variable.contains('='))
             environment.insert(variable.section('=', 0, 0), variable.section('=', 1));

@@ -43,40 +43,13 @@ X11Driver::~X11Driver() { stop(); }
 
 QString X11Driver::name() const { return withManager ? "x11" : "x11-unmanaged"; }
 
-bool X11Driver::startXServer(
-    std::unique_ptr<QProcess>& server, const QString& size, QString& display, QString& error)
-{
-    // -displayfd 1: the server takes a free display and writes its number to standard output.
-    server = std::make_unique<QProcess>();
-    server->setProcessChannelMode(QProcess::SeparateChannels);
-    server->setStandardErrorFile(QProcess::nullDevice());
-    server->setChildProcessModifier(processes::dieWithParent);
-    server->start("Xvfb",
-        { "-displayfd", "1", "-screen", "0", size + "x24", "-dpi", "96", "-nolisten", "tcp" });
-    if (!server->waitForStarted(10000)) {
-        error = "Xvfb does not start (scripts/setup --test installs it): " + server->errorString();
-        return false;
-    }
-    QByteArray number;
-    const bool announced = pollFor(10000, [&] {
-        number += server->readAllStandardOutput();
-        return number.contains('\n') || server->state() == QProcess::NotRunning;
-    });
-    if (!announced || !number.contains('\n')) {
-        error = "Xvfb gave no display number";
-        return false;
-    }
-    display = ":" + QString::fromLatin1(number).trimmed();
-    return true;
-}
-
 bool X11Driver::start(QString& error)
 {
     if (!runtimeDir.isValid()) {
         error = "no temporary folder";
         return false;
     }
-    if (!startXServer(server, "1024x768", display, error))
+    if (!processes::startXvfb(server, "1024x768x24", 10000, display, error))
         return false;
     if (!withManager)
         return true;

@@ -52,10 +52,6 @@ public:
     QList<Window> stackingOrder() const override;
 
 protected:
-    // Starts an Xvfb at 96 DPI of that size on a free display; on failure says why.
-    static bool startXServer(
-        std::unique_ptr<QProcess>& server, const QString& size, QString& display, QString& error);
-
     // The X tools' surroundings on the display that holds the game's windows.
     QProcessEnvironment toolEnvironment() const;
     QByteArray run(const QString& tool, const QStringList& arguments, bool* ok = nullptr) const;

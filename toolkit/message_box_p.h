@@ -1,5 +1,7 @@
 #pragma once
 
+#include "toolkit/application.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,8 +18,7 @@ namespace toolkit {
 // does to an open box.
 class MessageBoxes {
 public:
-    // Shows a message and returns when the user has answered it.
-    using Presenter = std::function<void(const std::string& title, const std::string& prompt)>;
+    using Presenter = Application::MessageBoxPresenter;
 
     // What waited for the boxes to close (windows closed or destroyed meanwhile) runs in
     // afterLast, once the last open box is answered.
