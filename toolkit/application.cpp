@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cassert>
@@ -160,6 +161,14 @@ Application::Slot* Application::slotOf(const Form& form)
 bool Application::isOpen(const Form& form) const
 {
     return slotWhere(windows, [&form](const Slot& s) { return s.form.get() == &form; }) != nullptr;
+}
+
+Form* Application::formWith(std::uint64_t nativeId) const
+{
+    const Slot* slot = slotWhere(windows, [nativeId](const Slot& s) {
+        return s.form && s.form->widget()->internalWinId() == nativeId;
+    });
+    return slot ? slot->form.get() : nullptr;
 }
 
 void Application::destroy(Form& form)

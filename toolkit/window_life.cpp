@@ -98,11 +98,9 @@ void WindowLife::report(Form& form, Event event)
 
 bool WindowLife::reportOutside(std::uint64_t id, Event event)
 {
-    for (Form* form : app.openForms()) {
-        if (form->widget()->internalWinId() == id) {
-            report(*form, event);
-            return false;
-        }
+    if (Form* form = app.formWith(id)) {
+        report(*form, event);
+        return false;
     }
     QWidget* window = topLevelWith(id);
     if (!window)

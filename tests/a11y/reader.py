@@ -2,9 +2,11 @@
 """Reads the game as a screen reader does, over AT-SPI, and checks what a listener is told.
 
 Run inside a D-Bus session of its own (dbus-run-session) on a display the caller has started:
-    reader.py PROGRAM KEY-TOOL
-where KEY-TOOL, the path of xdotool or wtype, types key names into the focused window. Prints
-one line for each check; exits 0 when every check holds.
+    reader.py PROGRAM KEY-TOOL PATIENCE
+where KEY-TOOL, the path of xdotool or wtype, types key names into the focused window, and
+PATIENCE, in seconds, is the suites' one timeout: how long a wait for anything the game is asked
+to do lasts before the run is stuck. Prints one line for each check; exits 0 when every check
+holds.
 """
 
 import ctypes
@@ -19,7 +21,6 @@ import dbus
 import pyatspi
 from gi.repository import GLib
 
-DEADLINE = 15  # seconds for anything the game is asked to do
 KEYS = "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape asks whether to quit"
 NOTE = ("Thanks for playing! Every ship and enemy here was drawn by hand, one pixel at a time.\n"
         "Keep to their row, fire first, and mind the ones behind you.")
@@ -36,8 +37,9 @@ class Failed(Exception):
 
 
 class Reader:
-    def __init__(self, key_tool):
+    def __init__(self, key_tool, patience):
         self.key_tool = key_tool
+        self.patience = patience
         self.events = []
         self.game = None
         pyatspi.Registry.registerEventListener(
@@ -54,14 +56,14 @@ class Reader:
             context.iteration(False)
 
     def wait_for(self, what, condition):
-        deadline = time.monotonic() + DEADLINE
+        deadline = time.monotonic() + self.patience
         while time.monotonic() < deadline:
             self.pump()
             found = condition()
             if found:
                 return found
             time.sleep(0.02)
-        raise Failed("no " + what + " within %d s" % DEADLINE)
+        raise Failed("no " + what + " within %d s" % self.patience)
 
     def type(self, key):
         if os.path.basename(self.key_tool) == "wtype":
@@ -169,12 +171,6 @@ def check_game_window(reader):
     focused = reader.wait_for("focus on the lives icon",
                               lambda: reader.focus_event("lives icon", "image"))
     expect("the keys, told by the focused control", focused.description, KEYS)
-    for name, role in [("your ship", "image"), ("enemy worth 2 points", "image"),
-                       ("enemy worth 1 point", "image"), ("shot", "image"),
-                       ("lower edge of the field", "separator"), ("score 0", "notification"),
-                       ("lives 3", "notification"), ("Score =", "label"), ("About", "label")]:
-        expect("role of %r" % name, named(game, name).getRoleName(), role)
-    expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
     # The ship starts in the squares' row: a shot scores, and a square that comes back costs a
     # life within seconds. A counter shows itself anew as a notification, which a screen reader
     # says at once. A square the shot missed, or one gone by, comes back: fire until one scores.
@@ -208,6 +204,17 @@ def check_about(reader, game):
            banner.getState().contains(pyatspi.STATE_FOCUSABLE), False)
     press(banner)
     about = reader.wait_for("About window", lambda: reader.window("About Tavrel"))
+    # The About window pauses the game: its window holds still while it is read. Each counter
+    # is named by what it shows, as its last news told it.
+    reader.pump()
+    for name, role in [("your ship", "image"), ("enemy worth 2 points", "image"),
+                       ("enemy worth 1 point", "image"), ("shot", "image"),
+                       ("lower edge of the field", "separator"),
+                       (news(reader, "score")[-1], "notification"),
+                       (news(reader, "lives")[-1], "notification"), ("Score =", "label"),
+                       ("About", "label")]:
+        expect("role of %r" % name, named(game, name).getRoleName(), role)
+    expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
     expect("About window's role", about.getRoleName(), "dialog")
     ok = reader.wait_for("focus on OK", lambda: reader.focus_event("OK", "push button"))
     expect("OK is the default button", ok.getState().contains(pyatspi.STATE_IS_DEFAULT), True)
@@ -332,13 +339,13 @@ def check_quit(reader):
 
 
 def main():
-    program, key_tool = sys.argv[1], sys.argv[2]
+    program, key_tool, patience = sys.argv[1], sys.argv[2], int(sys.argv[3])
     die_with_parent()
     # What a screen reader does when it starts: the desktop's accessibility goes on.
     status = dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus")
     status.Set("org.a11y.Status", "IsEnabled", True,
                dbus_interface="org.freedesktop.DBus.Properties")
-    reader = Reader(key_tool)
+    reader = Reader(key_tool, patience)
     # No system information program on the game's PATH, whatever this machine has: System Info
     # then says it is unavailable, in a message box the checks read.
     environment = dict(os.environ, PATH=tempfile.mkdtemp())

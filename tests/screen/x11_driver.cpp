@@ -10,9 +10,6 @@
 
 namespace {
 
-// How long a window manager may take to announce itself on a busy machine.
-constexpr int ManagerTimeout = 30000;
-
 int field(const QByteArray& info, const char* name)
 {
     const QRegularExpression line(QString("%1:\\s*(-?\\d+)").arg(QRegularExpression::escape(name)));
@@ -49,7 +46,7 @@ bool X11Driver::start(QString& error)
         error = "no temporary folder";
         return false;
     }
-    if (!processes::startXvfb(server, "1024x768x24", 10000, display, error))
+    if (!processes::startXvfb(server, "1024x768x24", display, error))
         return false;
     if (!withManager)
         return true;
@@ -62,12 +59,12 @@ bool X11Driver::start(QString& error)
         windowManager->setStandardOutputFile(QProcess::nullDevice());
         windowManager->setStandardErrorFile(log);
         startProgram(*windowManager, "openbox", { "--sm-disable" }, toolEnvironment());
-        if (!windowManager->waitForStarted(10000)) {
+        if (!windowManager->waitForStarted(waits::Patience)) {
             error = "openbox does not start: " + windowManager->errorString();
             return false;
         }
         // wmctrl answers once a window manager has announced itself on the display.
-        const bool managed = pollFor(ManagerTimeout, [this] {
+        const bool managed = waitUntil([this] {
             bool ok = false;
             run("wmctrl", { "-m" }, &ok);
             return ok || windowManager->state() == QProcess::NotRunning;
@@ -159,12 +156,11 @@ ScreenDriver::Window X11Driver::focused() const
     return focus.trimmed().toULongLong();
 }
 
-bool X11Driver::focus(Window window) const
+bool X11Driver::activate(Window window) const
 {
-    if (focused() == window)
-        return true;
+    // The focus that follows tells whether it was taken, not xdotool's status.
     run("xdotool", { "windowactivate", QString::number(window) });
-    return pollFor(3000, [&] { return focused() == window; });
+    return true;
 }
 
 void X11Driver::type(const QStringList& keys) const { x_input::type(inputEnvironment(), keys); }
@@ -193,8 +189,7 @@ bool X11Driver::putAside(Window window) const
         { "windowmove", QString::number(window), QString::number(Aside.x()),
             QString::number(Aside.y()) });
     // The window manager may keep the frame, not the client area, at the place asked for.
-    return pollFor(
-        3000, [&] { return (clientArea(window).topLeft() - Aside).manhattanLength() < 80; });
+    return waitUntil([&] { return (clientArea(window).topLeft() - Aside).manhattanLength() < 80; });
 }
 
 QRect X11Driver::screen() const { return screenshot().rect(); }
@@ -225,7 +220,7 @@ QStringList X11Driver::entryNames(Window window) const
 bool X11Driver::minimise(Window window) const
 {
     run("xdotool", { "windowminimize", QString::number(window) });
-    return pollFor(3000, [&] { return !isViewable(window); });
+    return waitUntil([&] { return !isViewable(window); });
 }
 
 bool X11Driver::isViewable(Window window) const
@@ -276,8 +271,11 @@ bool X11Driver::isUrgent(Window window) const
 
 bool X11Driver::unmap(Window window) const
 {
-    run("xdotool", { "windowunmap", QString::number(window) });
-    return pollFor(3000, [&] { return !isViewable(window); });
+    // Done once the server has unmapped it: the game may map it again at once, as it does its
+    // message box, so no later look would find it unmapped.
+    bool ok = false;
+    run(TAVREL_TAKE_AWAY, { "unmap", QString::number(window) }, &ok);
+    return ok;
 }
 
 bool X11Driver::map(Window window) const
@@ -290,7 +288,7 @@ bool X11Driver::map(Window window) const
 bool X11Driver::destroy(Window window) const
 {
     bool ok = false;
-    run(TAVREL_DESTROY_WINDOW, { QString::number(window) }, &ok);
+    run(TAVREL_TAKE_AWAY, { "destroy", QString::number(window) }, &ok);
     return ok;
 }
 

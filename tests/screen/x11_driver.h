@@ -27,7 +27,7 @@ public:
     QString title(Window window) const override;
     QRect clientArea(Window window) const override;
     Window focused() const override;
-    bool focus(Window window) const override;
+    bool activate(Window window) const override;
     void type(const QStringList& keys) const override;
     void hold(const QString& key, int milliseconds) const override;
     bool click(Window window, QPoint inClient) const override;
