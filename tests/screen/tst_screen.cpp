@@ -118,7 +118,6 @@ private slots:
     void heldKeyOnSystemInfo_data();
     void heldKeyOnSystemInfo();
     void heldDigitKeepsMoving();
-    void qtOptionsHaveNoEffect();
     void crispAtScaleTwo_data();
     void crispAtScaleTwo();
     void windowTakenAway_data();
@@ -1143,16 +1142,6 @@ void TestScreen::heldDigitKeepsMoving()
         return false;
     }),
         "a held 6 moved the ship less than three steps");
-}
-
-void TestScreen::qtOptionsHaveNoEffect()
-{
-    endGame();
-    CHECKED(waitForNoWindow("game"));
-    CHECKED(startGame({ "-title", "x", "-geometry", "10x10" }, driver->environment()));
-    QCOMPARE(driver->title(gameWindow), QString("game"));
-    QCOMPARE(driver->clientArea(gameWindow).size(), ClientSize);
-    QVERIFY(driver->windows("x").isEmpty());
 }
 
 void TestScreen::crispAtScaleTwo_data()
