@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@ class QObject;
 namespace toolkit {
 
 class Form;
+class MessageBoxes;
 class WindowLife;
 
 // A window of the program is known by its class, so that a misspelt window does not compile.
@@ -89,6 +91,7 @@ public:
 
     // A modal message with an OK button only, no icon, the application title as its title.
     void msgBox(const std::string& prompt);
+    // An empty presenter puts the real box back.
     void setMessageBoxPresenter(MessageBoxPresenter presenter);
     // The window a message box shown now belongs to: the one whose handler is running, else the
     // program's active window; none if neither is open.
@@ -102,16 +105,18 @@ public:
     bool handlerRunsHere() const;
 
     bool acceptsInput() const { return !hasEnded; }
-    bool acceptsTicks() const { return !hasEnded && !ticksHeld && openMessageBoxes == 0; }
-    bool messageBoxOpen() const { return openMessageBoxes > 0; }
+    bool acceptsTicks() const;
 
     // Where every way a window is shown, closed or taken away goes.
     WindowLife& windowLife() const { return *life; }
+    // Everything about the message boxes.
+    MessageBoxes& messageBoxes() const { return *boxes; }
 
     // The one way a window's handler runs, whatever control or timer calls it. If the program
     // takes the trigger now, the handler runs marked as the window's (a message box shown
     // meanwhile belongs to it), and as it returns its changes go to the widgets, to be painted in
-    // the same turn of the event loop. Returns whether it ran; an empty handler never does.
+    // the same turn of the event loop. Returns whether it ran; an empty handler never does. In a
+    // room of its own, toolkit/handler_entry.cpp.
     bool run(Form& form, Trigger trigger, const std::function<void()>& handler);
 
 private:
@@ -145,6 +150,8 @@ private:
     Slot& slotOf(FormKey key);
     Slot* slotOf(const Form& form);
     bool isOpen(const Form& form) const;
+    // The open window whose Qt window has that native id, if any.
+    Form* formWith(std::uint64_t nativeId) const;
     void destroy(Form& form);
     // On the next turn of the event loop with no message box open.
     void deleteDestroyedSoon();
@@ -158,10 +165,9 @@ private:
     std::vector<std::unique_ptr<Form>> destroyed;
     std::unique_ptr<QObject> context;
     std::unique_ptr<WindowLife> life;
+    std::unique_ptr<MessageBoxes> boxes;
     Form* handling = nullptr;
     int handlingLevel = 0; // the event loop level the handler runs at
-    MessageBoxPresenter presenter;
-    int openMessageBoxes = 0;
     bool hasEnded = false;
     bool ticksHeld = false;
 };

@@ -1,7 +1,5 @@
 #include "toolkit/application.h"
 
-#include "toolkit/form.h"
-
 #include <QThread>
 
 // The guarded entry every handler of the program runs through, whatever control or timer calls

@@ -2,11 +2,11 @@
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
+#include "toolkit/message_box_p.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -70,7 +70,7 @@ void WindowLife::report(Form& form, Event event)
     case Event::Close:
         // Refused while a message box is open, however the close comes: the box holds every
         // window of the program still until it is answered, as X has Qt refuse the same close.
-        if (open && !app.messageBoxOpen())
+        if (open && !app.messageBoxes().open())
             close(form);
         return;
     case Event::Unload:
@@ -98,32 +98,18 @@ void WindowLife::report(Form& form, Event event)
 
 bool WindowLife::reportOutside(std::uint64_t id, Event event)
 {
-    for (Form* form : app.openForms()) {
-        if (form->widget()->internalWinId() == id) {
-            report(*form, event);
-            return false;
-        }
+    if (Form* form = app.formWith(id)) {
+        report(*form, event);
+        return false;
     }
     QWidget* window = topLevelWith(id);
     if (!window)
         return false;
     if (event == Event::DestroyedOutside)
         destroyedOutside.insert(id);
-    auto* box = qobject_cast<QMessageBox*>(window);
-    if (!box)
+    if (event != Event::UnmappedOutside && event != Event::DestroyedOutside)
         return false;
-    if (event == Event::DestroyedOutside) {
-        // The one answer a message box has, given outside Qt's handling of the event.
-        QMetaObject::invokeMethod(
-            box,
-            [box] {
-                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                    ok->click();
-            },
-            Qt::QueuedConnection);
-    }
-    // Nothing else runs until the box is answered: it must stay where the player sees it.
-    return event == Event::UnmappedOutside && box->isVisible();
+    return app.messageBoxes().takenAway(*window, event == Event::DestroyedOutside);
 }
 
 bool WindowLife::isDestroyedOutside(std::uint64_t id) const
@@ -156,7 +142,7 @@ void WindowLife::closeDestroyed()
 {
     // Closed inside a box's loop, a window would take the box it owns with it: it goes once the
     // box is answered.
-    if (app.messageBoxOpen())
+    if (app.messageBoxes().open())
         return;
     for (Form* form : app.openForms()) {
         if (state(*form) == State::DestroyedOutside)

@@ -3,6 +3,7 @@
 #include "toolkit/application.h"
 #include "toolkit/message_box_p.h"
 #include "toolkit/window_life_p.h"
+#include "toolkit/x11_requests_p.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -59,9 +60,15 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     // report says nothing about the window, and Qt, which would believe it too, never sees it.
     if (event->response_type & SentEvent) {
         const std::uint8_t type = event->response_type & ~SentEvent;
+        if (type == XCB_MAP_NOTIFY && ownMap != 0
+            && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == ownMap) {
+            ownMap = 0;
+            return false;
+        }
         return type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_MAP_NOTIFY;
     }
     WindowLife& life = Application::instance().windowLife();
+    MessageBoxes& boxes = Application::instance().messageBoxes();
     using Event = WindowLife::Event;
     switch (event->response_type) {
     case 0:
@@ -85,11 +92,20 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     case XCB_MAP_NOTIFY: {
         const quint32 id = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
         life.reportOutside(id, Event::MappedOutside);
-        // Kept from Qt, which would have the box take the focus from the program in front. The
-        // window manager gives it the focus when the player comes back, as it gives a modal
-        // window the focus its owner is given.
-        const QWidget* box = boxOpenedBehind();
-        return box && box->internalWinId() == id;
+        return boxes.holdsMap(id);
+    }
+    case XCB_FOCUS_IN: {
+        // Whichever window of the program the player comes back to (the box, or its owner by a
+        // click anywhere on it), the box takes the focus, and is drawn from then on: Qt draws no
+        // window it does not know to be mapped.
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || !life.isVisible(focus->event))
+            return false;
+        if (const std::uint64_t box = boxes.cameBack(); box != 0) {
+            ownMap = static_cast<quint32>(box);
+            x11::tellMapped(box);
+        }
+        return false;
     }
     }
     return false;

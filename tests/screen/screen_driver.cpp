@@ -23,6 +23,8 @@ ScreenDriver::ScreenDriver()
             | QFile::ExeOther);
 }
 
+QString ScreenDriver::anotherProgram() const { return TAVREL_ANOTHER_PROGRAM; }
+
 bool ScreenDriver::launch(QProcess& game, const QStringList& arguments,
     const QProcessEnvironment& environment, QString& error)
 {
