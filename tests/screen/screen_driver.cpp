@@ -39,8 +39,6 @@ bool ScreenDriver::launch(QProcess& game, const QStringList& arguments,
 
 bool ScreenDriver::focus(Window window) const
 {
-    if (focused() == window)
-        return true;
     return activate(window) && waitUntil([&] { return focused() == window; });
 }
 
