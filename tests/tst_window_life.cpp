@@ -295,6 +295,31 @@ private slots:
         window->removeEventFilter(&counter);
     }
 
+    // A window another program withdraws while the player sees it is mapped again at once, as a
+    // box is: the game would run on with nothing to see. One the desktop minimised, the program
+    // hid or another program destroyed is not.
+    void withdrawnWindowIsMappedAgain_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("mapped");
+        QTest::newRow("shown") << "shown" << true;
+        QTest::newRow("minimised") << "minimised" << false;
+        QTest::newRow("hidden by the program") << "hidden" << false;
+        QTest::newRow("destroyed") << "destroyed" << false;
+    }
+
+    void withdrawnWindowIsMappedAgain()
+    {
+        QFETCH(QString, state);
+        toolkit::Form& sheet = app->show<Sheet>();
+        if (state == "hidden")
+            sheet.widget()->hide();
+        else
+            enter(state, sheet);
+        QTEST(life().reportOutside(sheet.widget()->internalWinId(), Event::UnmappedOutside),
+            "mapped");
+    }
+
     // The real box, owned by the window that a close or an unload reaches while the box's loop
     // runs: the box stays, is answered as usual, and the handler that opened it returns.
     void realBoxOutlivesWhatHappensToItsOwner_data()

@@ -65,7 +65,7 @@ void WindowLife::report(Form& form, Event event)
         // Qt still counts it as shown, and would not map it.
         if (now == State::UnmappedOutside) {
             window->hide();
-            window->setGeometry(unmappedOutside.extract(id).mapped());
+            window->setGeometry(unmappedOutside.extract(id).mapped().place);
         }
         return;
     case Event::Close:
@@ -82,11 +82,15 @@ void WindowLife::report(Form& form, Event event)
         // A window the program hid itself is no longer visible by the time X says so; one
         // minimised is the desktop's to bring back.
         if (now == State::Shown && window->isVisible())
-            unmappedOutside.emplace(id, window->geometry());
+            unmappedOutside.emplace(id, Withdrawn { window->geometry(), window->isActiveWindow() });
         return;
     case Event::MappedOutside:
-        if (now == State::UnmappedOutside)
-            window->setGeometry(unmappedOutside.extract(id).mapped());
+        if (now == State::UnmappedOutside) {
+            const Withdrawn withdrawn = unmappedOutside.extract(id).mapped();
+            window->setGeometry(withdrawn.place);
+            if (withdrawn.active)
+                window->activateWindow();
+        }
         return;
     case Event::DestroyedOutside:
         destroyedOutside.insert(id);
@@ -103,8 +107,11 @@ bool WindowLife::reportOutside(std::uint64_t id, Event event)
     if (!window)
         return false;
     if (auto* formWindow = dynamic_cast<FormWindow*>(window)) {
-        report(formWindow->shownForm(), event);
-        return false;
+        Form& form = formWindow->shownForm();
+        report(form, event);
+        // A window the player cannot bring back, with a game going on behind it: it is mapped
+        // again at once, and goes back where it was as it comes.
+        return event == Event::UnmappedOutside && state(form) == State::UnmappedOutside;
     }
     if (event == Event::DestroyedOutside)
         destroyedOutside.insert(id);

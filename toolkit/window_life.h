@@ -23,7 +23,7 @@ public:
     enum class State {
         Shown,
         Minimised,
-        UnmappedOutside, // by another program; shown again, the window is mapped anew
+        UnmappedOutside, // by another program; mapped again at once, where it was
         DestroyedOutside, // by another program; goes as by its close box
         Closing, // its Unload hook runs
         Unloaded, // gone from the program, the object waiting for the event loop to delete it
@@ -62,9 +62,14 @@ private:
     Application& app;
     // Native ids, kept after the window has gone: the errors about it come later.
     std::set<std::uint64_t> destroyedOutside;
-    // Where each window was on the screen: a window manager may put one that another program
-    // unmapped elsewhere when it comes back.
-    std::map<std::uint64_t, QRect> unmappedOutside;
+    // Where each window was on the screen, and whether it had the focus: a window manager may
+    // put one that another program unmapped elsewhere when it comes back, and leave the focus
+    // where it went meanwhile.
+    struct Withdrawn {
+        QRect place;
+        bool active;
+    };
+    std::map<std::uint64_t, Withdrawn> unmappedOutside;
     std::vector<const Form*> closing;
     std::unique_ptr<QObject> context;
 };

@@ -301,10 +301,12 @@ bool X11Driver::isUrgent(Window window) const
         || text.contains("urgency hint bit is set");
 }
 
+// Done once the server has done it: the game may map the window again at once.
 bool X11Driver::unmap(Window window) const
 {
-    run("xdotool", { "windowunmap", QString::number(window) });
-    return pollFor(3000, [&] { return !isViewable(window); });
+    bool ok = false;
+    run(TAVREL_TAKE_AWAY, { "unmap", QString::number(window) }, &ok);
+    return ok;
 }
 
 bool X11Driver::map(Window window) const
@@ -317,7 +319,7 @@ bool X11Driver::map(Window window) const
 bool X11Driver::destroy(Window window) const
 {
     bool ok = false;
-    run(TAVREL_DESTROY_WINDOW, { QString::number(window) }, &ok);
+    run(TAVREL_TAKE_AWAY, { "destroy", QString::number(window) }, &ok);
     return ok;
 }
 
