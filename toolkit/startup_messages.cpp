@@ -6,8 +6,12 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <unistd.h>
 #include <utility>
 
 namespace toolkit {
@@ -20,9 +24,29 @@ struct Held {
     QString text;
 };
 
+// How long the start waits for a display or compositor that has accepted the connection to
+// answer: a start on a busy machine takes a second or two.
+constexpr unsigned DisplayAnswerSeconds = 10;
+
 std::string program;
 std::vector<Held> held;
 QtMessageHandler qtHandler = nullptr;
+std::new_handler usualNewHandler = nullptr;
+
+// Qt names each platform it tried after saying why it failed: "could not connect to display
+// :7", then "Could not load the Qt platform plugin "xcb"".
+const QRegularExpression& platformTried()
+{
+    static const QRegularExpression tried(
+        QStringLiteral("^Could not (load|find) the Qt platform plugin \"([^\"]*)\""));
+    return tried;
+}
+
+// Read by the signal that ends a wait: the lines are written before it can come, and the count
+// of platforms Qt gave up on is all that changes meanwhile.
+std::vector<std::string> noAnswerLines;
+std::atomic<std::size_t> platformsGivenUp = 0;
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
 std::string firstLine(const std::string& text)
 {
@@ -56,7 +80,27 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
     // accessibility bus the first window is announced on, never come.
     if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
         endStart("cannot start: " + text.toStdString());
+    if (platformTried().match(text).hasMatch())
+        ++platformsGivenUp;
     held.push_back({ type, context.category ? context.category : "", text });
+}
+
+void noAnswer(int)
+{
+    const std::string& line
+        = noAnswerLines[std::min(platformsGivenUp.load(), noAnswerLines.size() - 1)];
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+    std::_Exit(1);
+}
+
+// Qt would meet the exception where it cannot be caught, deep in its start, and die of it. The
+// line is written before: there may be no memory left to write it with.
+std::string outOfMemoryLine;
+[[noreturn]] void outOfMemory()
+{
+    [[maybe_unused]] const auto written
+        = ::write(STDERR_FILENO, outOfMemoryLine.data(), outOfMemoryLine.size());
+    std::_Exit(1);
 }
 
 } // namespace
@@ -64,10 +108,6 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
 std::string whyNoDisplay(
     const std::vector<std::string>& said, const std::string& end, const std::string& chosen)
 {
-    // Qt names each platform it tried after saying why it failed: "could not connect to display
-    // :7", then "Could not load the Qt platform plugin "xcb"".
-    static const QRegularExpression tried(
-        QStringLiteral("^Could not (load|find) the Qt platform plugin \"([^\"]*)\""));
     std::vector<std::pair<std::string, std::string>> attempts;
     const auto add = [&attempts](const std::string& platform, const std::string& reason) {
         if (std::none_of(attempts.begin(), attempts.end(),
@@ -78,7 +118,7 @@ std::string whyNoDisplay(
     // about the process, such as its runtime folder or a rounding policy.
     std::string pending;
     for (const std::string& text : said) {
-        const auto match = tried.match(QString::fromStdString(text));
+        const auto match = platformTried().match(QString::fromStdString(text));
         if (!match.hasMatch()) {
             pending = firstLine(text);
             continue;
@@ -108,8 +148,10 @@ std::string whyNoDisplay(
 StartupMessages::StartupMessages(std::string programName)
 {
     program = std::move(programName);
+    outOfMemoryLine = program + ": cannot start: out of memory\n";
     held.clear();
     qtHandler = qInstallMessageHandler(holdOrEnd);
+    usualNewHandler = std::set_new_handler(outOfMemory);
 }
 
 StartupMessages::~StartupMessages() { handOver(); }
@@ -119,12 +161,33 @@ void StartupMessages::handOver()
     if (!holding)
         return;
     holding = false;
+    displayAnswered();
+    std::set_new_handler(usualNewHandler);
     qInstallMessageHandler(qtHandler);
     for (const Held& message : std::exchange(held, {})) {
         const QMessageLogContext context(
             nullptr, 0, nullptr, message.category.empty() ? nullptr : message.category.c_str());
         qt_message_output(message.type, context, message.text);
     }
+}
+
+void StartupMessages::awaitDisplay(const std::vector<std::string>& displays)
+{
+    noAnswerLines.clear();
+    for (const std::string& display : displays)
+        noAnswerLines.push_back(
+            program + ": cannot open a display: " + display + " does not answer\n");
+    if (noAnswerLines.empty())
+        return;
+    platformsGivenUp = 0;
+    std::signal(SIGALRM, noAnswer);
+    ::alarm(DisplayAnswerSeconds);
+}
+
+void StartupMessages::displayAnswered()
+{
+    ::alarm(0);
+    std::signal(SIGALRM, SIG_DFL);
 }
 
 void StartupMessages::noScreen() { endWithNoDisplay("no screen"); }
