@@ -48,6 +48,18 @@ std::vector<std::string> noAnswerLines;
 std::atomic<std::size_t> platformsGivenUp = 0;
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+// Qt 6.5 and later follow any failure of the X platform with a hint about a library it may lack
+// ("From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin."),
+// said once the reason has been: it is advice, not the reason.
+bool isAdvice(const QString& text)
+{
+    return text.startsWith(QLatin1String("From 6.5.0, xcb-cursor0"));
+}
+#else
+bool isAdvice(const QString&) { return false; }
+#endif
+
 std::string firstLine(const std::string& text)
 {
     return QString::fromStdString(text).section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
@@ -118,7 +130,10 @@ std::string whyNoDisplay(
     // about the process, such as its runtime folder or a rounding policy.
     std::string pending;
     for (const std::string& text : said) {
-        const auto match = platformTried().match(QString::fromStdString(text));
+        const QString message = QString::fromStdString(text);
+        if (isAdvice(message))
+            continue;
+        const auto match = platformTried().match(message);
         if (!match.hasMatch()) {
             pending = firstLine(text);
             continue;
