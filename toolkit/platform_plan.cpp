@@ -1,4 +1,4 @@
-#include "toolkit/platform_plan.h"
+#include "toolkit/platform_plan_p.h"
 
 #include <QString>
 #include <QStringList>
