@@ -189,9 +189,11 @@ void StartupMessages::handOver()
 void StartupMessages::awaitDisplay(const std::vector<std::string>& displays)
 {
     noAnswerLines.clear();
-    for (const std::string& display : displays)
-        noAnswerLines.push_back(
-            program + ": cannot open a display: " + display + " does not answer\n");
+    for (const std::string& display : displays) {
+        const QString line = QString::fromStdString(
+            program + ": cannot open a display: " + display + " does not answer");
+        noAnswerLines.push_back(line.simplified().toStdString() + '\n');
+    }
     if (noAnswerLines.empty())
         return;
     platformsGivenUp = 0;
