@@ -1,9 +1,10 @@
+#include "checked.h"
 #include "poll.h"
 #include "screen_driver.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLocalServer>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
@@ -196,15 +197,19 @@ void end(QProcess& game)
     game.waitForFinished(3000);
 }
 
-// The inodes of the TCP sockets listening on this machine, from /proc/net/tcp and tcp6.
-QSet<QString> listeningSockets()
+// The inodes of the TCP sockets listening on this machine, from /proc/net/tcp and tcp6; `read`
+// says whether both could be read.
+QSet<QString> listeningSockets(bool& read)
 {
     constexpr auto Listen = "0A";
     QSet<QString> inodes;
+    read = true;
     for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
         QFile file(table);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            read = false;
             continue;
+        }
         file.readLine(); // the heading
         while (!file.atEnd()) {
             const QStringList fields
@@ -255,6 +260,11 @@ private slots:
     void displayThatNeverAnswers();
     void opensNoPort_data();
     void opensNoPort();
+
+private:
+    // Plays on an X server of its own with the variables set, in a game window of that client
+    // area; `said` is all the game said.
+    void playScaled(const QMap<QString, QString>& variables, QSize client, QString& said);
 };
 
 void TestStartup::endsWithOneLine_data()
@@ -425,6 +435,22 @@ void TestStartup::playsWithoutAStream()
     end(game);
 }
 
+void TestStartup::playScaled(const QMap<QString, QString>& variables, QSize client, QString& said)
+{
+    const auto desktop = x11Driver(TAVREL_PROGRAM, false);
+    QString error;
+    QVERIFY2(desktop->start(error), qPrintable(error));
+    QProcessEnvironment environment = desktop->environment();
+    for (auto variable = variables.begin(); variable != variables.end(); ++variable)
+        environment.insert(variable.key(), variable.value());
+    QProcess game;
+    const quint64 window = showGame(*desktop, game, {}, environment, said);
+    QVERIFY2(window != 0, noWindow(game, said).constData());
+    QCOMPARE(desktop->clientArea(window).size(), client);
+    end(game);
+    said += QString::fromLocal8Bit(game.readAllStandardError());
+}
+
 void TestStartup::scaleFactors_data()
 {
     QTest::addColumn<QString>("variable");
@@ -467,19 +493,8 @@ void TestStartup::scaleFactors()
     QFETCH(QSize, client);
     QFETCH(bool, ignored);
 
-    const auto desktop = x11Driver(TAVREL_PROGRAM, false);
-    QString error;
-    QVERIFY2(desktop->start(error), qPrintable(error));
-    QProcessEnvironment environment = desktop->environment();
-    environment.insert(variable, factor);
-    QProcess game;
-    QString said;
-    const quint64 window = showGame(*desktop, game, {}, environment, said);
-    QVERIFY2(window != 0, noWindow(game, said).constData());
-    QCOMPARE(desktop->clientArea(window).size(), client);
-    end(game);
-
-    const QString all = said + QString::fromLocal8Bit(game.readAllStandardError());
+    QString all;
+    CHECKED(playScaled({ { variable, factor } }, client, all));
     if (ignored) {
         const double smallest = variable == "QT_SCREEN_SCALE_FACTORS" ? SmallestScreenFactor : 0.1;
         QCOMPARE(all,
@@ -518,20 +533,9 @@ void TestStartup::scaleFactorsMultiplied()
     QFETCH(QSize, client);
     QFETCH(bool, ignored);
 
-    const auto desktop = x11Driver(TAVREL_PROGRAM, false);
-    QString error;
-    QVERIFY2(desktop->start(error), qPrintable(error));
-    QProcessEnvironment environment = desktop->environment();
-    environment.insert("QT_SCALE_FACTOR", global);
-    environment.insert("QT_SCREEN_SCALE_FACTORS", screens);
-    QProcess game;
-    QString said;
-    const quint64 window = showGame(*desktop, game, {}, environment, said);
-    QVERIFY2(window != 0, noWindow(game, said).constData());
-    QCOMPARE(desktop->clientArea(window).size(), client);
-    end(game);
-
-    const QString all = said + QString::fromLocal8Bit(game.readAllStandardError());
+    QString all;
+    CHECKED(playScaled(
+        { { "QT_SCALE_FACTOR", global }, { "QT_SCREEN_SCALE_FACTORS", screens } }, client, all));
     if (ignored)
         QCOMPARE(all,
             "tavrel: ignoring QT_SCALE_FACTOR=" + global + " and QT_SCREEN_SCALE_FACTORS=" + screens
@@ -604,8 +608,13 @@ void TestStartup::opensNoPort()
     QString said;
     const quint64 window = showGame(*driver, game, {}, driver->environment(), said);
     QVERIFY2(window != 0, noWindow(game, said).constData());
-    const QSet<QString> listening = socketsOf(game.processId()).intersect(listeningSockets());
+    bool read = false;
+    const QSet<QString> listeningHere = listeningSockets(read);
+    QSet<QString> listening = socketsOf(game.processId());
     end(game);
+    // It holds one at least: its connection to the display.
+    QVERIFY2(read && !listening.isEmpty(), "the sockets cannot be read");
+    listening.intersect(listeningHere);
     QVERIFY2(listening.isEmpty(),
         qPrintable("it listens on sockets " + QStringList(listening.values()).join(", ")));
 }
