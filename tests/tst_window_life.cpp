@@ -295,29 +295,40 @@ private slots:
         window->removeEventFilter(&counter);
     }
 
-    // A window another program withdraws while the player sees it is mapped again at once, as a
-    // box is: the game would run on with nothing to see. One the desktop minimised, the program
-    // hid or another program destroyed is not.
-    void withdrawnWindowIsMappedAgain_data()
+    // A window another program withdraws while the player sees it is shown again, where it was,
+    // as soon as the desktop has let go of it, as a box is mapped again: the game would run on
+    // with nothing to see. One the desktop minimised or the program hid stays as it is.
+    void withdrawnWindowIsShownAgain_data()
     {
         QTest::addColumn<QString>("state");
-        QTest::addColumn<bool>("mapped");
-        QTest::newRow("shown") << "shown" << true;
-        QTest::newRow("minimised") << "minimised" << false;
-        QTest::newRow("hidden by the program") << "hidden" << false;
-        QTest::newRow("destroyed") << "destroyed" << false;
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("shown") << "shown"
+                               << "shown" << true;
+        QTest::newRow("minimised") << "minimised"
+                                   << "minimised" << true;
+        QTest::newRow("hidden by the program") << "hidden"
+                                               << "shown" << false;
     }
 
-    void withdrawnWindowIsMappedAgain()
+    void withdrawnWindowIsShownAgain()
     {
         QFETCH(QString, state);
         toolkit::Form& sheet = app->show<Sheet>();
+        QWidget* window = sheet.widget();
+        const QRect before = window->geometry();
         if (state == "hidden")
-            sheet.widget()->hide();
+            window->hide();
         else
             enter(state, sheet);
-        QTEST(life().reportOutside(sheet.widget()->internalWinId(), Event::UnmappedOutside),
-            "mapped");
+        life().reportOutside(window->internalWinId(), Event::UnmappedOutside);
+        window->setGeometry(before.translated(0, -24)); // where the desktop leaves it
+        life().reportOutside(window->internalWinId(), Event::ReleasedOutside);
+        QCoreApplication::processEvents();
+        QTEST(nameOf(life().state(sheet)), "end");
+        QTEST(window->isVisible(), "visible");
+        if (state == "shown")
+            QCOMPARE(window->geometry(), before);
     }
 
     // The real box, owned by the window that a close or an unload reaches while the box's loop

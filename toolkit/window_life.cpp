@@ -85,11 +85,15 @@ void WindowLife::report(Form& form, Event event)
             unmappedOutside.emplace(id, Withdrawn { window->geometry(), window->isActiveWindow() });
         return;
     case Event::MappedOutside:
+        if (now == State::UnmappedOutside)
+            window->setGeometry(unmappedOutside.extract(id).mapped().place);
+        return;
+    case Event::ReleasedOutside:
+        // The player could not bring it back, with a game going on behind it: it is shown again,
+        // outside Qt's handling of the event.
         if (now == State::UnmappedOutside) {
-            const Withdrawn withdrawn = unmappedOutside.extract(id).mapped();
-            window->setGeometry(withdrawn.place);
-            if (withdrawn.active)
-                window->activateWindow();
+            unmappedOutside.at(id).released = true;
+            QTimer::singleShot(0, context.get(), [this] { showWithdrawn(); });
         }
         return;
     case Event::DestroyedOutside:
@@ -107,11 +111,8 @@ bool WindowLife::reportOutside(std::uint64_t id, Event event)
     if (!window)
         return false;
     if (auto* formWindow = dynamic_cast<FormWindow*>(window)) {
-        Form& form = formWindow->shownForm();
-        report(form, event);
-        // A window the player cannot bring back, with a game going on behind it: it is mapped
-        // again at once, and goes back where it was as it comes.
-        return event == Event::UnmappedOutside && state(form) == State::UnmappedOutside;
+        report(formWindow->shownForm(), event);
+        return false;
     }
     if (event == Event::DestroyedOutside)
         destroyedOutside.insert(id);
@@ -143,7 +144,11 @@ bool WindowLife::isVisible(std::uint64_t id) const
     return window && window->isVisible();
 }
 
-void WindowLife::messageBoxesClosed() { closeDestroyed(); }
+void WindowLife::messageBoxesClosed()
+{
+    closeDestroyed();
+    showWithdrawn();
+}
 
 void WindowLife::close(Form& form)
 {
@@ -167,6 +172,27 @@ void WindowLife::closeDestroyed()
     for (Form* form : app.openForms()) {
         if (state(*form) == State::DestroyedOutside)
             close(*form);
+    }
+}
+
+void WindowLife::showWithdrawn()
+{
+    // What a box waits for happens once it is answered.
+    if (app.messageBoxOpen())
+        return;
+    for (Form* form : app.openForms()) {
+        QWidget* window = form->widget();
+        if (state(*form) != State::UnmappedOutside
+            || !unmappedOutside.at(window->internalWinId()).released)
+            continue;
+        // Shown as the program shows a window, where it was: mapped again as it is, a window
+        // may be placed anew by the window manager after the program has put it back.
+        const Withdrawn withdrawn = unmappedOutside.extract(window->internalWinId()).mapped();
+        window->hide();
+        window->setGeometry(withdrawn.place);
+        window->show();
+        if (withdrawn.active)
+            window->activateWindow();
     }
 }
 

@@ -23,7 +23,7 @@ public:
     enum class State {
         Shown,
         Minimised,
-        UnmappedOutside, // by another program; mapped again at once, where it was
+        UnmappedOutside, // by another program; shown again, where it was, once no box is open
         DestroyedOutside, // by another program; goes as by its close box
         Closing, // its Unload hook runs
         Unloaded, // gone from the program, the object waiting for the event loop to delete it
@@ -34,6 +34,8 @@ public:
         Unload, // the program unloads it
         UnmappedOutside,
         MappedOutside,
+        // The window manager has let go of a window another program unmapped, or none held it.
+        ReleasedOutside,
         DestroyedOutside,
     };
 
@@ -58,6 +60,7 @@ public:
 private:
     void close(Form& form);
     void closeDestroyed();
+    void showWithdrawn();
 
     Application& app;
     // Native ids, kept after the window has gone: the errors about it come later.
@@ -68,6 +71,7 @@ private:
     struct Withdrawn {
         QRect place;
         bool active;
+        bool released = false; // by the window manager
     };
     std::map<std::uint64_t, Withdrawn> unmappedOutside;
     std::vector<const Form*> closing;
