@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <unistd.h>
 #include <utility>
@@ -31,7 +32,7 @@ constexpr unsigned DisplayAnswerSeconds = 10;
 std::string program;
 std::vector<Held> held;
 QtMessageHandler qtHandler = nullptr;
-std::new_handler usualNewHandler = nullptr;
+std::terminate_handler usualTerminate = nullptr;
 
 // Qt names each platform it tried after saying why it failed: "could not connect to display
 // :7", then "Could not load the Qt platform plugin "xcb"".
@@ -105,13 +106,22 @@ void noAnswer(int)
     std::_Exit(1);
 }
 
-// Qt would meet the exception where it cannot be caught, deep in its start, and die of it. The
-// line is written before: there may be no memory left to write it with.
+// Qt's start is built without exceptions: one thrown inside it (std::bad_alloc, for memory it
+// could not have) cannot be caught, and ends the program. The lines are written before: there
+// may be no memory left to write them with.
 std::string outOfMemoryLine;
-[[noreturn]] void outOfMemory()
+std::string thrownLine;
+[[noreturn]] void endOnException()
 {
-    [[maybe_unused]] const auto written
-        = ::write(STDERR_FILENO, outOfMemoryLine.data(), outOfMemoryLine.size());
+    const std::string* line = &thrownLine;
+    try {
+        if (const std::exception_ptr thrown = std::current_exception())
+            std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+        line = &outOfMemoryLine;
+    } catch (...) {
+    }
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line->data(), line->size());
     std::_Exit(1);
 }
 
@@ -164,9 +174,10 @@ StartupMessages::StartupMessages(std::string programName)
 {
     program = std::move(programName);
     outOfMemoryLine = program + ": cannot start: out of memory\n";
+    thrownLine = program + ": cannot start: Qt failed inside its start\n";
     held.clear();
     qtHandler = qInstallMessageHandler(holdOrEnd);
-    usualNewHandler = std::set_new_handler(outOfMemory);
+    usualTerminate = std::set_terminate(endOnException);
 }
 
 StartupMessages::~StartupMessages() { handOver(); }
@@ -177,7 +188,7 @@ void StartupMessages::handOver()
         return;
     holding = false;
     displayAnswered();
-    std::set_new_handler(usualNewHandler);
+    std::set_terminate(usualTerminate);
     qInstallMessageHandler(qtHandler);
     for (const Held& message : std::exchange(held, {})) {
         const QMessageLogContext context(
