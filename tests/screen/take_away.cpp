@@ -1,5 +1,5 @@
-// take_away destroy|unmap WINDOW-ID: destroys or unmaps an X window of another client, as a
-// hostile or broken program would, and waits until the server has done it.
+// take_away unmap|destroy ID: unmaps or destroys an X window of another client, as a hostile or
+// broken program would, and returns once the server has done it.
 
 #include <xcb/xcb.h>
 
@@ -10,9 +10,9 @@
 
 int main(int argc, char* argv[])
 {
-    const bool destroy = argc == 3 && std::strcmp(argv[1], "destroy") == 0;
-    if (argc != 3 || (!destroy && std::strcmp(argv[1], "unmap") != 0)) {
-        std::fprintf(stderr, "usage: take_away destroy|unmap WINDOW-ID\n");
+    const bool unmap = argc == 3 && std::strcmp(argv[1], "unmap") == 0;
+    if (argc != 3 || (!unmap && std::strcmp(argv[1], "destroy") != 0)) {
+        std::fprintf(stderr, "usage: take_away unmap|destroy WINDOW-ID\n");
         return 2;
     }
     const auto window = static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0));
@@ -21,8 +21,10 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "take_away: cannot open the display\n");
         return 1;
     }
-    const xcb_void_cookie_t request = destroy ? xcb_destroy_window_checked(connection, window)
-                                              : xcb_unmap_window_checked(connection, window);
+    // The check waits for the server's answer: the request has been carried out by then, before
+    // the window's owner may have mapped it again.
+    const xcb_void_cookie_t request = unmap ? xcb_unmap_window_checked(connection, window)
+                                            : xcb_destroy_window_checked(connection, window);
     const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
         xcb_request_check(connection, request), &std::free);
     xcb_disconnect(connection);

@@ -1,5 +1,6 @@
 #include "checked.h"
 #include "poll.h"
+#include "processes.h"
 #include "screen_driver.h"
 
 #include <QFile>
@@ -35,20 +36,18 @@ constexpr double SmallestScreenFactor = 0.1;
 constexpr bool WarnsOfNoRuntimeFolder = true;
 #endif
 
-// Long enough for a start on a busy machine; a program still running then has hung.
-constexpr int EndTimeout = 20000;
-constexpr int WindowTimeout = 10000;
-
 struct Run {
     int status = 0; // as waitpid gives it
     bool hung = false; // still running when the time was up, and killed
     QByteArray errors;
+    QByteArray output;
 };
 
 // What a start is given beyond its environment.
 struct Surroundings {
     int closedStream = -1; // a standard stream it starts without
     rlim_t addressSpace = RLIM_INFINITY; // bytes (`ulimit -v` counts KiB)
+    QStringList arguments;
 };
 
 // Runs the program to its end in a folder of its own, with cores allowed: a crash would leave
@@ -64,9 +63,16 @@ Run runToEnd(const QProcessEnvironment& environment, const QTemporaryDir& folder
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     const QByteArray errorsPath = QFile::encodeName(folder.filePath("stderr"));
+    const QByteArray outputPath = QFile::encodeName(folder.filePath("stdout"));
     const QByteArray folderPath = QFile::encodeName(folder.path());
     char program[] = TAVREL_PROGRAM;
-    char* argv[] = { program, nullptr };
+    std::vector<QByteArray> arguments;
+    for (const QString& argument : surroundings.arguments)
+        arguments.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv { program };
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
     const pid_t child = fork();
     if (child == 0) {
@@ -76,19 +82,21 @@ Run runToEnd(const QProcessEnvironment& environment, const QTemporaryDir& folder
         const rlimit space { surroundings.addressSpace, surroundings.addressSpace };
         setrlimit(RLIMIT_AS, &space);
         const int errors = open(errorsPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (errors < 0 || dup2(errors, STDERR_FILENO) < 0 || chdir(folderPath.constData()) != 0)
+        const int output = open(outputPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errors < 0 || output < 0 || dup2(errors, STDERR_FILENO) < 0
+            || dup2(output, STDOUT_FILENO) < 0 || chdir(folderPath.constData()) != 0)
             _exit(125);
         close(errors);
+        close(output);
         if (surroundings.closedStream >= 0)
             close(surroundings.closedStream);
-        execve(program, argv, envp.data());
+        execve(program, argv.data(), envp.data());
         _exit(126);
     }
     Run run;
     if (child < 0)
         return { -1, false, "fork failed" };
-    const bool ended
-        = pollFor(EndTimeout, [&] { return waitpid(child, &run.status, WNOHANG) != 0; });
+    const bool ended = waitUntil([&] { return waitpid(child, &run.status, WNOHANG) != 0; });
     if (!ended) {
         run.hung = true;
         kill(child, SIGKILL);
@@ -97,6 +105,9 @@ Run runToEnd(const QProcessEnvironment& environment, const QTemporaryDir& folder
     QFile errors(folder.filePath("stderr"));
     if (errors.open(QIODevice::ReadOnly))
         run.errors = errors.readAll();
+    QFile output(folder.filePath("stdout"));
+    if (output.open(QIODevice::ReadOnly))
+        run.output = output.readAll();
     return run;
 }
 
@@ -111,48 +122,6 @@ QString describe(const Run& run)
     return QString("status %1").arg(WEXITSTATUS(run.status));
 }
 
-// An X server of the depth asked for, with no window manager: what some machines and remote
-// sessions offer.
-class XServer {
-public:
-    bool start(int depth, QString& error)
-    {
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        // -displayfd 1: the server takes a free display and writes its number to standard output.
-        server.start("Xvfb",
-            { "-displayfd", "1", "-screen", "0", QString("800x600x%1").arg(depth), "-nolisten",
-                "tcp" });
-        if (!server.waitForStarted(WindowTimeout)) {
-            error = "Xvfb does not start (scripts/setup --test installs it)";
-            return false;
-        }
-        QByteArray said;
-        pollFor(WindowTimeout, [&] {
-            said += server.readAllStandardOutput();
-            return said.contains('\n') || server.state() == QProcess::NotRunning;
-        });
-        bool isNumber = false;
-        const int number = said.trimmed().toInt(&isNumber);
-        if (!isNumber) {
-            error = QString("Xvfb at depth %1 gave no display number").arg(depth);
-            return false;
-        }
-        display = QString(":%1").arg(number);
-        return true;
-    }
-    ~XServer()
-    {
-        server.kill();
-        server.waitForFinished(3000);
-    }
-
-    QString display;
-
-private:
-    QProcess server;
-};
-
 QString literally(const QString& line)
 {
     return QRegularExpression::anchoredPattern(QRegularExpression::escape(line));
@@ -166,7 +135,7 @@ quint64 showGame(ScreenDriver& desktop, QProcess& game, const QStringList& argum
     QString error;
     QList<ScreenDriver::Window> windows;
     if (desktop.launch(game, arguments, environment, error))
-        pollFor(WindowTimeout, [&] {
+        waitUntil([&] {
             windows = desktop.windows("game");
             return !windows.isEmpty() || game.state() == QProcess::NotRunning;
         });
@@ -194,7 +163,7 @@ QByteArray noWindow(const QProcess& game, const QString& said)
 void end(QProcess& game)
 {
     game.kill();
-    game.waitForFinished(3000);
+    game.waitForFinished(waits::Patience);
 }
 
 // The inodes of the TCP sockets listening on this machine, from /proc/net/tcp and tcp6; `read`
@@ -248,10 +217,14 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
+    void answersItsArguments_data();
+    void answersItsArguments();
     void endsWithOneLine_data();
     void endsWithOneLine();
     void playsWithoutAStream_data();
     void playsWithoutAStream();
+    void playsAtDepth_data();
+    void playsAtDepth();
     void scaleFactors_data();
     void scaleFactors();
     void scaleFactorsMultiplied_data();
@@ -266,6 +239,70 @@ private:
     // area; `said` is all the game said.
     void playScaled(const QMap<QString, QString>& variables, QSize client, QString& said);
 };
+
+void TestStartup::answersItsArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("onDisplay"); // an X server to start on; none set otherwise
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("output"); // what standard output holds, each a pattern
+    QTest::addColumn<QString>("named"); // what the one line on standard error names, if any
+
+    // The answers come before any display is opened: with none set, a start would fail.
+    QTest::newRow("--help, with no display")
+        << QStringList { "--help" } << false << 0
+        << QStringList { "^Usage: tavrel ", "\\n  5 +fire\\n",
+               "\\n  Escape +ask whether to quit\\n", "man 6 tavrel" }
+        << QString();
+    QTest::newRow("--version, with no display")
+        << QStringList { "--version" } << false << 0
+        << QStringList { literally("tavrel " TAVREL_VERSION "\n") } << QString();
+    // On a display, where the game would show if it ignored them: it ends at once instead.
+    QTest::newRow("an unknown option")
+        << QStringList { "--fullscreen" } << true << 2 << QStringList { "^$" } << "--fullscreen";
+    QTest::newRow("Qt's own option, which Qt is not given") << QStringList { "-platform",
+        "offscreen" } << true << 2 << QStringList { "^$" } << "-platform";
+    QTest::newRow("--help beside an unknown one")
+        << QStringList { "--help", "extra" } << true << 2 << QStringList { "^$" } << "extra";
+}
+
+void TestStartup::answersItsArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, onDisplay);
+    QFETCH(int, status);
+    QFETCH(QStringList, output);
+    QFETCH(QString, named);
+
+    std::unique_ptr<QProcess> server;
+    QString display, error;
+    if (onDisplay)
+        QVERIFY2(processes::startXvfb(server, "800x600x24", display, error), qPrintable(error));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment;
+    environment.insert("PATH", qEnvironmentVariable("PATH"));
+    environment.insert("XDG_RUNTIME_DIR", folder.path());
+    if (onDisplay)
+        environment.insert("DISPLAY", display);
+
+    const Run run = runToEnd(environment, folder, Surroundings { .arguments = arguments });
+    QVERIFY2(!run.hung && WIFEXITED(run.status) && WEXITSTATUS(run.status) == status,
+        qPrintable(describe(run) + "; it said: " + run.errors));
+    const QString printed = QString::fromLocal8Bit(run.output);
+    for (const QString& pattern : output)
+        QVERIFY2(QRegularExpression(pattern).match(printed).hasMatch(),
+            qPrintable(QString("standard output has no %1: %2").arg(pattern, printed)));
+    if (named.isEmpty()) {
+        QVERIFY2(run.errors.isEmpty(), run.errors.constData());
+    } else {
+        QVERIFY2(run.errors.count('\n') == 1 && run.errors.endsWith('\n'),
+            qPrintable("not one line: " + run.errors));
+        QVERIFY2(
+            run.errors.contains("'" + named.toLocal8Bit() + "'") && run.errors.contains("--help"),
+            qPrintable("the line names neither '" + named + "' nor --help: " + run.errors));
+    }
+}
 
 void TestStartup::endsWithOneLine_data()
 {
@@ -357,17 +394,20 @@ void TestStartup::endsWithOneLine()
     QFETCH(Surroundings, surroundings);
     QFETCH(QString, line);
 
-    XServer server;
-    QString error;
+    // An X server of the depth asked for, with no window manager: what some machines and remote
+    // sessions offer.
+    std::unique_ptr<QProcess> server;
+    QString display, error;
     if (depth != 0)
-        QVERIFY2(server.start(depth, error), qPrintable(error));
+        QVERIFY2(processes::startXvfb(server, QString("800x600x%1").arg(depth), display, error),
+            qPrintable(error));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
     environment.insert("XDG_RUNTIME_DIR", folder.path());
     if (depth != 0)
-        environment.insert("DISPLAY", server.display);
+        environment.insert("DISPLAY", display);
     for (const QString& variable : variables) {
         if (variable.contains('='))
             environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
@@ -417,12 +457,12 @@ void TestStartup::playsWithoutAStream()
         *desktop, game, { "-c", "exec \"$0\" " + redirection, TAVREL_PROGRAM }, environment, said);
     QVERIFY2(window != 0, noWindow(game, said).constData());
     const QRect client = desktop->clientArea(window);
-    QVERIFY2(pollFor(WindowTimeout, [&] { return drawn(desktop->grab(client)); }),
-        "the game window is not drawn");
+    QVERIFY2(
+        waitUntil([&] { return drawn(desktop->grab(client)); }), "the game window is not drawn");
 
     // What Qt said as the program started comes while the game plays, not when it ends.
     if (listened) {
-        pollFor(WindowTimeout, [&] {
+        waitUntil([&] {
             said += QString::fromLocal8Bit(game.readAllStandardError());
             return (!WarnsOfNoRuntimeFolder || said.contains("XDG_RUNTIME_DIR"))
                 && said.contains("tavrel-nonexistent");
@@ -449,6 +489,44 @@ void TestStartup::playScaled(const QMap<QString, QString>& variables, QSize clie
     QCOMPARE(desktop->clientArea(window).size(), client);
     end(game);
     said += QString::fromLocal8Bit(game.readAllStandardError());
+}
+
+void TestStartup::playsAtDepth_data()
+{
+    QTest::addColumn<int>("depth");
+    // 15 bits, the fewest it draws on, beside the 8 that it refuses.
+    QTest::newRow("15 bits") << 15;
+    QTest::newRow("16 bits") << 16;
+    QTest::newRow("24 bits") << 24;
+}
+
+void TestStartup::playsAtDepth()
+{
+    QFETCH(int, depth);
+
+    std::unique_ptr<QProcess> server;
+    QString display, error;
+    QVERIFY2(processes::startXvfb(server, QString("800x600x%1").arg(depth), display, error),
+        qPrintable(error));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = processes::withoutCallersDesktop();
+    environment.insert("DISPLAY", display);
+    environment.insert("XDG_RUNTIME_DIR", folder.path());
+    QProcess game;
+    game.setProcessEnvironment(environment);
+    game.setChildProcessModifier(processes::dieWithParent);
+    game.start(TAVREL_PROGRAM, QStringList {});
+    QVERIFY2(game.waitForStarted(waits::Patience), qPrintable(game.errorString()));
+    // Its window shows on that display; a refused depth would end the program instead.
+    const QStringList search { "search", "--onlyvisible", "--pid",
+        QString::number(game.processId()), "--name", "^game$" };
+    QVERIFY2(waitUntil([&] {
+        return !processes::run("xdotool", search, environment).trimmed().isEmpty()
+            || game.state() == QProcess::NotRunning;
+    }) && game.state() == QProcess::Running,
+        qPrintable("no game window; it said: " + game.readAllStandardError()));
+    end(game);
 }
 
 void TestStartup::scaleFactors_data()
