@@ -627,6 +627,8 @@ void TestStartup::displayThatNeverAnswers_data()
     QTest::addColumn<QString>("platform");
     QTest::newRow("X") << "xcb";
     QTest::newRow("Wayland") << "wayland";
+    // Qt tries Wayland first in a Wayland session, then X.
+    QTest::newRow("a Wayland session") << "";
 }
 
 // A display or compositor that takes the connection and never answers: the kernel accepts it on
@@ -639,7 +641,10 @@ void TestStartup::displayThatNeverAnswers()
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
     environment.insert("XDG_RUNTIME_DIR", folder.path());
-    environment.insert("QT_QPA_PLATFORM", platform);
+    if (platform.isEmpty())
+        environment.insert("XDG_SESSION_TYPE", "wayland");
+    else
+        environment.insert("QT_QPA_PLATFORM", platform);
 
     QTcpServer x;
     QLocalServer wayland;
