@@ -64,7 +64,7 @@ void WindowLife::report(Form& form, Event event)
         // Qt still counts it as shown, and would not map it.
         if (now == State::UnmappedOutside) {
             window->hide();
-            window->setGeometry(unmappedOutside.extract(id).mapped());
+            window->setGeometry(unmappedOutside.extract(id).mapped().place);
         }
         return;
     case Event::Close:
@@ -81,11 +81,19 @@ void WindowLife::report(Form& form, Event event)
         // A window the program hid itself is no longer visible by the time X says so; one
         // minimised is the desktop's to bring back.
         if (now == State::Shown && window->isVisible())
-            unmappedOutside.emplace(id, window->geometry());
+            unmappedOutside.emplace(id, Withdrawn { window->geometry(), window->isActiveWindow() });
         return;
     case Event::MappedOutside:
         if (now == State::UnmappedOutside)
-            window->setGeometry(unmappedOutside.extract(id).mapped());
+            window->setGeometry(unmappedOutside.extract(id).mapped().place);
+        return;
+    case Event::ReleasedOutside:
+        // The player could not bring it back, with a game going on behind it: it is shown again,
+        // outside Qt's handling of the event.
+        if (now == State::UnmappedOutside) {
+            unmappedOutside.at(id).released = true;
+            QTimer::singleShot(0, context.get(), [this] { showWithdrawn(); });
+        }
         return;
     case Event::DestroyedOutside:
         destroyedOutside.insert(id);
@@ -123,7 +131,11 @@ bool WindowLife::isVisible(std::uint64_t id) const
     return window && window->isVisible();
 }
 
-void WindowLife::messageBoxesClosed() { closeDestroyed(); }
+void WindowLife::messageBoxesClosed()
+{
+    closeDestroyed();
+    showWithdrawn();
+}
 
 void WindowLife::close(Form& form)
 {
@@ -147,6 +159,27 @@ void WindowLife::closeDestroyed()
     for (Form* form : app.openForms()) {
         if (state(*form) == State::DestroyedOutside)
             close(*form);
+    }
+}
+
+void WindowLife::showWithdrawn()
+{
+    // What a box waits for happens once it is answered.
+    if (app.messageBoxes().open())
+        return;
+    for (Form* form : app.openForms()) {
+        QWidget* window = form->widget();
+        if (state(*form) != State::UnmappedOutside
+            || !unmappedOutside.at(window->internalWinId()).released)
+            continue;
+        // Shown as the program shows a window, where it was: mapped again as it is, a window
+        // may be placed anew by the window manager after the program has put it back.
+        const Withdrawn withdrawn = unmappedOutside.extract(window->internalWinId()).mapped();
+        window->hide();
+        window->setGeometry(withdrawn.place);
+        window->show();
+        if (withdrawn.active)
+            window->activateWindow();
     }
 }
 

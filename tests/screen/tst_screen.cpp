@@ -1189,6 +1189,13 @@ void TestScreen::windowTakenAway_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("then"); // what brings it back, if anything
 
+    // Nothing the player could do would bring it back: the game does, where it was.
+    QTest::newRow("game unmapped: back at once") << "game"
+                                                 << "unmapped"
+                                                 << "";
+    QTest::newRow("About unmapped: back at once") << "About Tavrel"
+                                                  << "unmapped"
+                                                  << "";
     QTest::newRow("game unmapped, mapped again by the other program") << "game"
                                                                       << "unmapped"
                                                                       << "map";
@@ -1232,6 +1239,8 @@ void TestScreen::windowTakenAway()
         QVERIFY(driver->putAside(taken));
     }
     const QRect before = driver->clientArea(taken);
+    QElapsedTimer sinceTaken;
+    sinceTaken.start();
     CHECKED(takeAway(taken, how));
 
     if (then == "map") {
@@ -1262,7 +1271,10 @@ void TestScreen::windowTakenAway()
         // The same window, where it was, with what it held.
         QCOMPARE(back, taken);
         // The game moves it back once the desktop has placed it anew: that takes a turn or two.
+        QVERIFY2(waitUntil([&] { return driver->isViewable(back); }), "the window stays unmapped");
         QTRY_COMPARE_WITH_TIMEOUT(driver->clientArea(back), before, waits::Patience);
+        if (then.isEmpty())
+            qInfo("back where it was %lld ms after the unmap", qint64(sinceTaken.elapsed()));
     } else {
         QVERIFY(back != taken);
         if (window == "About Tavrel")
