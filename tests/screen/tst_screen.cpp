@@ -1242,6 +1242,11 @@ void TestScreen::windowTakenAway()
     QElapsedTimer sinceTaken;
     sinceTaken.start();
     CHECKED(takeAway(taken, how));
+    // Back at once, on its own: what follows finds the desktop as the player would, but where the
+    // other program maps it again itself.
+    if (how == "unmapped" && then != "map")
+        QVERIFY2(waitUntil([&] { return driver->isViewable(taken); }), "the window stays unmapped");
+    const qint64 backAfter = sinceTaken.elapsed();
 
     if (then == "map") {
         QVERIFY(driver->map(taken));
@@ -1274,7 +1279,8 @@ void TestScreen::windowTakenAway()
         QVERIFY2(waitUntil([&] { return driver->isViewable(back); }), "the window stays unmapped");
         QTRY_COMPARE_WITH_TIMEOUT(driver->clientArea(back), before, waits::Patience);
         if (then.isEmpty())
-            qInfo("back where it was %lld ms after the unmap", qint64(sinceTaken.elapsed()));
+            qInfo("mapped again %lld ms after the unmap, where it was %lld ms after", backAfter,
+                qint64(sinceTaken.elapsed()));
     } else {
         QVERIFY(back != taken);
         if (window == "About Tavrel")
