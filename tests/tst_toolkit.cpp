@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -313,8 +314,11 @@ private slots:
         QFETCH(bool, inFront);
         auto& sheet = app->show<Sheet>();
         QVERIFY(QTest::qWaitForWindowActive(sheet.widget()));
+        // Another program's window: active, and none of the game's widgets.
+        QWindow other;
         if (!inFront) {
-            QApplication::setActiveWindow(nullptr);
+            other.show();
+            other.requestActivate();
             QTRY_VERIFY(!QApplication::activeWindow());
         }
         std::optional<bool> waits;
