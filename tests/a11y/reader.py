@@ -17,13 +17,16 @@ import time
 
 import dbus
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
 
 DEADLINE = 15  # seconds for anything the game is asked to do
 KEYS = "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape asks whether to quit"
 NOTE = ("Thanks for playing! Every ship and enemy here was drawn by hand, one pixel at a time.\n"
         "Keep to their row, fire first, and mind the ones behind you.")
 PR_SET_PDEATHSIG, SIGKILL = 1, 9
+# A push button's role as AT-SPI names it: "push button" up to at-spi2-core 2.46 (Debian 12),
+# "button" in 2.56 (Debian 13).
+PUSH_BUTTON = Atspi.role_get_name(Atspi.Role.PUSH_BUTTON)
 
 
 def die_with_parent():
@@ -45,6 +48,7 @@ class Reader:
             "object:state-changed:focused",
             "object:property-change:accessible-name",
             "object:state-changed:showing",
+            "object:announcement",
         )
 
     def pump(self):
@@ -138,12 +142,25 @@ def key_binding(accessible):
     return action.getKeyBinding(names.index("press"))
 
 
-def news(reader, counter):
-    """The names a counter was shown anew with, in order: a screen reader says each of them."""
-    return [e.source.name for e in reader.events
-            if e.type == "object:state-changed:showing" and e.detail1 == 1
-            and e.source.getRoleName() == "notification"
-            and re.fullmatch(counter + r" -?[0-9]+", e.source.name)]
+class CounterNews:
+    """How a counter tells its news, by the version of Qt the game is read through: Qt 6.8
+    announces it from the counter, a label; Qt 6.4 has no announcements and shows the counter anew
+    as a notification. A screen reader says either at once."""
+
+    def __init__(self, application):
+        version = tuple(int(part) for part in application.get_toolkit_version().split(".")[:2])
+        self.announced = version >= (6, 8)
+        self.role = "label" if self.announced else "notification"
+
+    def told(self, reader, counter):
+        """What a counter told, in order."""
+        if self.announced:
+            said = [str(e.any_data) for e in reader.events if e.type == "object:announcement"]
+        else:
+            said = [e.source.name for e in reader.events
+                    if e.type == "object:state-changed:showing" and e.detail1 == 1
+                    and e.source.getRoleName() == "notification"]
+        return [text for text in said if re.fullmatch(counter + r" -?[0-9]+", text)]
 
 
 def check_game_window(reader):
@@ -152,15 +169,17 @@ def check_game_window(reader):
     focused = reader.wait_for("focus on the lives icon",
                               lambda: reader.focus_event("lives icon", "image"))
     expect("the keys, told by the focused control", focused.description, KEYS)
+    counters = CounterNews(reader.application())
+    news = counters.told
     for name, role in [("your ship", "image"), ("enemy worth 2 points", "image"),
                        ("enemy worth 1 point", "image"), ("shot", "image"),
-                       ("lower edge of the field", "separator"), ("score 0", "notification"),
-                       ("lives 3", "notification"), ("Score =", "label"), ("About", "label")]:
+                       ("lower edge of the field", "separator"), ("score 0", counters.role),
+                       ("lives 3", counters.role), ("Score =", "label"), ("About", "label")]:
         expect("role of %r" % name, named(game, name).getRoleName(), role)
     expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
     # The ship starts in the squares' row: a shot scores, and a square that comes back costs a
-    # life within seconds. A counter shows itself anew as a notification, which a screen reader
-    # says at once. A square the shot missed, or one gone by, comes back: fire until one scores.
+    # life within seconds, each told by its counter. A square the shot missed, or one gone by,
+    # comes back: fire until one scores.
     last_shot = 0
     def scored():
         nonlocal last_shot
@@ -192,7 +211,7 @@ def check_about(reader, game):
     press(banner)
     about = reader.wait_for("About window", lambda: reader.window("About Tavrel"))
     expect("About window's role", about.getRoleName(), "dialog")
-    ok = reader.wait_for("focus on OK", lambda: reader.focus_event("OK", "push button"))
+    ok = reader.wait_for("focus on OK", lambda: reader.focus_event("OK", PUSH_BUTTON))
     expect("OK is the default button", ok.getState().contains(pyatspi.STATE_IS_DEFAULT), True)
     expect("OK's keys: no access key, Enter and Escape in its window", key_binding(ok),
            ";;Return, Esc")
@@ -235,7 +254,7 @@ def check_quit(reader):
     expect("question exposed", [c.name for c in children(quit_window)
                                 if c.getRoleName() == "label"],
            ["Are you sure you want to quit?"])
-    yes = reader.wait_for("focus on Yes", lambda: reader.focus_event("Yes", "push button"))
+    yes = reader.wait_for("focus on Yes", lambda: reader.focus_event("Yes", PUSH_BUTTON))
     expect("Yes's keys: its access key", key_binding(yes), "Alt+Y;;")
     reader.events.clear()
     press(named(quit_window, "No"))
@@ -244,7 +263,7 @@ def check_quit(reader):
     print("ok  No's action brings the game back to the front")
     reader.events.clear()
     reader.type("Escape")
-    reader.wait_for("focus on Yes again", lambda: reader.focus_event("Yes", "push button"))
+    reader.wait_for("focus on Yes again", lambda: reader.focus_event("Yes", PUSH_BUTTON))
     try:
         press(named(quit_window, "Yes"))
     except GLib.Error:
