@@ -16,8 +16,10 @@
 namespace {
 
 constexpr int StartTimeout = 20000;
-// The nested compositor's one output, and the X screen that shows it, of the same size.
-constexpr QSize Output { 1024, 768 };
+// The nested compositor's one output, and the X screen that shows it, of the same size. mutter 48
+// (Debian 13) opens the game window in the middle of it, 50 px lower than mutter 43 (Debian 12)
+// does: the output is tall enough for a dialog of the game's below the game window on both.
+constexpr QSize Output { 1024, 864 };
 
 // The same picture but for a few pixels.
 bool nearly(const QImage& seen, const QImage& wanted)
@@ -341,15 +343,18 @@ public:
             { Feature::ClickActivation,
                 "mutter grants the focus for the activation token of a key, not yet for a "
                 "click's" },
-            // Qt 6.4 tells mutter of no modal dialog (mutter 43 knows one by its own GTK
-            // protocol only), so mutter places the box as any new window: beside or below the
-            // game window where it fits, else at the top left of the screen.
-            { Feature::BoxOverOwner,
-                "mutter places a Wayland client's box as a new window of its own, at the top left "
-                "where it fits nowhere beside the game window" },
             { Feature::ForeignWindow,
                 "the driver finds the game's windows only, not those of another program" },
         });
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        // Qt 6.4 tells mutter of no modal dialog (mutter 43 knows one by its own GTK protocol
+        // only), so mutter places the box as any new window: beside or below the game window
+        // where it fits, else at the top left of the screen. Qt 6.8 says the box is the game
+        // window's dialog (xdg-dialog), and mutter 48 centres it over the game window.
+        missing.insert(Feature::BoxOverOwner,
+            "mutter places a Wayland client's box as a new window of its own, at the top left "
+            "where it fits nowhere beside the game window");
+#endif
     }
     ~MutterWaylandDriver() override { stop(); }
 
@@ -426,17 +431,20 @@ public:
                 place = { game.client.left(),
                     game.client.bottom() + QtFrame.bottom() + 8 + QtFrame.top() };
         }
-        // The frame goes where it is asked at once; its picture there, the frame after.
+        // The frame goes where it is asked at once; its picture there, the frame after. A window
+        // just shown may yet be placed by mutter after the move, where it fits: asked again.
+        const QPoint frame = place - QPoint(QtFrame.left(), QtFrame.top());
         QImage before;
-        return act(window, "move", place - QPoint(QtFrame.left(), QtFrame.top()))
-            && pollFor(3000, [&] {
-                   if (clientArea(window).topLeft() != place)
-                       return false;
-                   const QImage now = grab(clientArea(window));
-                   const bool same = now == before;
-                   before = now;
-                   return same;
-               });
+        return pollFor(3000, [&] {
+            if (clientArea(window).topLeft() != place) {
+                act(window, "move", frame);
+                return false;
+            }
+            const QImage now = grab(clientArea(window));
+            const bool same = now == before;
+            before = now;
+            return same;
+        });
     }
 
     QRect screen() const override { return QRect(QPoint(), Output); }
