@@ -51,9 +51,8 @@ constexpr EnemyPlace image2Places[]
     = { { 6000, 600 }, { 6000, 3600 }, { 7200, 4200 }, { 7200, 0 } };
 constexpr EnemyPlace image3Places[] = { { 5400, 1800 }, { 7200, 1800 } };
 
-// Character codes of the keys the game answers.
-constexpr std::int16_t KeyEscape = 27, KeyUp = 56, KeyDown = 50, KeyLeft = 52, KeyRight = 54,
-                       KeyFire = 53;
+// Character codes of the keys the game answers, beside Escape (Form::KeyEscape).
+constexpr std::int16_t KeyUp = 56, KeyDown = 50, KeyLeft = 52, KeyRight = 54, KeyFire = 53;
 
 constexpr float Step = 100; // a move of the ship, a pass of the shot, a move of an enemy
 constexpr float Creep = 110; // the correction at the right, left and bottom limits

@@ -1,4 +1,4 @@
-#include "toolkit/pixel_art_icon.h"
+#include "toolkit/pixel_art_icon_p.h"
 
 #include <QColor>
 #include <QDir>

@@ -2,6 +2,7 @@
 
 #include "game/counter_label.h"
 
+#include "toolkit/accessibility_p.h"
 #include "toolkit/control_array.h"
 
 #include <QAccessible>
@@ -301,9 +302,10 @@ private slots:
         Form1& game = *fixture->game();
         game.syncWidgets();
         QStringList news;
-        toolkit::listenToCounters([&news](const toolkit::Label& counter, const std::string& said) {
-            news << QString::fromStdString(counter.Name() + ": " + said);
-        });
+        toolkit::listenToCounters(
+            [&news](const toolkit::Control& counter, const std::string& said) {
+                news << QString::fromStdString(counter.Name() + ": " + said);
+            });
         play(game);
         game.syncWidgets();
         news.sort();

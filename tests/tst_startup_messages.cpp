@@ -1,4 +1,4 @@
-#include "toolkit/startup_messages.h"
+#include "toolkit/startup_messages_p.h"
 
 #include <QLoggingCategory>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/window_life.h"
+#include "toolkit/window_life_p.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,18 +1,11 @@
-#include "toolkit/accessibility.h"
+#include "toolkit/accessibility_p.h"
 
-#include "toolkit/command_button.h"
 #include "toolkit/control.h"
-#include "toolkit/counter_news.h"
+#include "toolkit/counter_news_p.h"
 #include "toolkit/form.h"
-#include "toolkit/form_window.h"
-#include "toolkit/image.h"
-#include "toolkit/label.h"
-#include "toolkit/line.h"
-#include "toolkit/picture_box.h"
-#include "toolkit/qt_conversions.h"
-#include "toolkit/shape.h"
+#include "toolkit/form_window_p.h"
+#include "toolkit/qt_conversions_p.h"
 
-#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -28,6 +21,8 @@ namespace {
 // been said, and is not said again when the focus comes back.
 const char* const focusLeft = "toolkit-focus-left";
 
+// The form a widget is, or a control of: a form's controls are the direct children of its window.
+// None for a window of Qt's own, such as a message box.
 Form* formOf(QWidget* widget)
 {
     QWidget* window = widget->isWindow() ? widget : widget->parentWidget();
@@ -46,11 +41,8 @@ Control* controlOf(const Form& form, const QWidget* widget)
 
 QString shownText(const Control& control)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(control.widget()))
-        return QString(button->text()).remove('&');
-    if (auto* label = dynamic_cast<const Label*>(&control))
-        return toQString(label->Caption());
-    return {};
+    const QString text = toQString(control.shownText());
+    return control.role() == Control::Role::Button ? QString(text).remove('&') : text;
 }
 
 QString spokenName(const Form& form, const Control& control)
@@ -69,16 +61,16 @@ bool isCounter(const Form& form, const Control& control)
 }
 
 // A dialog's labels, in reading order: top to bottom, then left to right.
-std::vector<const Label*> dialogLabels(const Form& form)
+std::vector<const Control*> dialogLabels(const Form& form)
 {
-    std::vector<const Label*> labels;
+    std::vector<const Control*> labels;
     if (!form.readsAsDialog())
         return labels;
     for (const Control* control : form.formControls()) {
-        if (const auto* label = dynamic_cast<const Label*>(control))
-            labels.push_back(label);
+        if (control->role() == Control::Role::Text)
+            labels.push_back(control);
     }
-    std::ranges::stable_sort(labels, [](const Label* a, const Label* b) {
+    std::ranges::stable_sort(labels, [](const Control* a, const Control* b) {
         return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
     });
     return labels;
@@ -106,8 +98,8 @@ public:
         if (t == QAccessible::Description) {
             const Form* form = formOf(widget());
             QStringList shown;
-            for (const Label* label : form ? dialogLabels(*form) : std::vector<const Label*> {})
-                shown << toQString(label->Caption());
+            for (const Control* label : form ? dialogLabels(*form) : std::vector<const Control*> {})
+                shown << toQString(label->shownText());
             return shown.join('\n');
         }
         return QAccessibleWidget::text(t);
@@ -126,16 +118,18 @@ public:
     QAccessible::Role role() const override
     {
         const Control* c = control();
-        if (dynamic_cast<const CommandButton*>(c))
+        if (!c)
+            return QAccessibleWidget::role();
+        switch (c->role()) {
+        case Control::Role::Button:
             return QAccessible::Button;
-        if (const auto* label = dynamic_cast<const Label*>(c))
-            return isCounter(*formOf(widget()), *label) ? CounterNews::role()
-                                                        : QAccessible::StaticText;
-        if (dynamic_cast<const Line*>(c))
+        case Control::Role::Text:
+            return isCounter(*formOf(widget()), *c) ? CounterNews::role() : QAccessible::StaticText;
+        case Control::Role::Separator:
             return QAccessible::Separator;
-        if (dynamic_cast<const Image*>(c) || dynamic_cast<const Shape*>(c)
-            || dynamic_cast<const PictureBox*>(c))
+        case Control::Role::Graphic:
             return QAccessible::Graphic;
+        }
         return QAccessibleWidget::role();
     }
 
@@ -177,7 +171,7 @@ public:
         auto related = QAccessibleWidget::relations(match);
         const Form* form = formOf(widget());
         const Control* c = control();
-        if ((match & QAccessible::Labelled) && form && c && dynamic_cast<const Label*>(c)
+        if ((match & QAccessible::Labelled) && form && c && c->role() == Control::Role::Text
             && form->readsAsDialog())
             related.append({ QAccessible::queryAccessibleInterface(widget()->window()),
                 QAccessible::Labelled });
@@ -204,11 +198,8 @@ public:
             widget(),
             [widget = widget()] {
                 const Form* form = formOf(widget);
-                Control* c = form ? controlOf(*form, widget) : nullptr;
-                if (auto* button = dynamic_cast<CommandButton*>(c))
-                    button->click();
-                else if (auto* label = dynamic_cast<Label*>(c))
-                    label->click();
+                if (Control* c = form ? controlOf(*form, widget) : nullptr)
+                    c->click();
             },
             Qt::QueuedConnection);
     }
@@ -220,14 +211,16 @@ public:
     {
         if (action != pressAction() || !pressable())
             return QAccessibleWidget::keyBindingsForAction(action);
+        const Control* c = control();
         QString accessKey;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget()))
-            accessKey = QKeySequence::mnemonic(button->text()).toString(QKeySequence::NativeText);
+        if (c->role() == Control::Role::Button)
+            accessKey = QKeySequence::mnemonic(toQString(c->shownText()))
+                            .toString(QKeySequence::NativeText);
         QStringList windowKeys;
         const Form* form = formOf(widget());
-        if (form && form->isDefaultButton(*control()))
+        if (form && form->isDefaultButton(*c))
             windowKeys << QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText);
-        if (form && form->isCancelButton(*control()))
+        if (form && form->isCancelButton(*c))
             windowKeys << QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText);
         if (accessKey.isEmpty() && windowKeys.isEmpty())
             return {};
@@ -246,10 +239,7 @@ private:
     bool pressable() const
     {
         const Control* c = control();
-        if (dynamic_cast<const CommandButton*>(c))
-            return true;
-        const auto* label = dynamic_cast<const Label*>(c);
-        return label && label->clickable();
+        return c && c->clickable();
     }
 };
 
@@ -258,12 +248,11 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
+    if (!formOf(widget))
+        return nullptr;
     if (widget->isWindow())
-        return dynamic_cast<FormWindow*>(widget) ? new FormAccessible(widget) : nullptr;
-    // A form's controls are the direct children of its window.
-    if (dynamic_cast<FormWindow*>(widget->parentWidget()))
-        return new ControlAccessible(widget);
-    return nullptr;
+        return new FormAccessible(widget);
+    return new ControlAccessible(widget);
 }
 
 CounterListener counterListener;
@@ -284,7 +273,7 @@ void installAccessibility()
         focusWatch = QObject::connect(qApp, &QApplication::focusChanged, focusChanged);
 }
 
-void captionShown(const Label& label)
+void captionShown(const Control& label)
 {
     // Nothing listens unless a screen reader has turned Qt's accessibility on.
     if (!counterListener && !QAccessible::isActive())

@@ -1,10 +1,10 @@
 #include "toolkit/application.h"
 
-#include "toolkit/accessibility.h"
+#include "toolkit/accessibility_p.h"
 #include "toolkit/form.h"
-#include "toolkit/form_window.h"
-#include "toolkit/message_box.h"
-#include "toolkit/window_life.h"
+#include "toolkit/form_window_p.h"
+#include "toolkit/message_box_p.h"
+#include "toolkit/window_life_p.h"
 
 #include <QApplication>
 #include <QThread>

@@ -2,7 +2,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/qt_conversions_p.h"
 
 #include <QPushButton>
 
@@ -23,7 +23,7 @@ CommandButton::CommandButton(
         owner.setCancelButton(*this);
 }
 
-std::string CommandButton::Caption() const
+std::string CommandButton::shownText() const
 {
     return static_cast<QPushButton*>(widget())->text().toStdString();
 }

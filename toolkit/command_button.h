@@ -17,10 +17,12 @@ class CommandButton : public Control {
 public:
     CommandButton(Form& owner, std::string name, const Bounds& bounds, const ButtonDesign& design);
 
-    std::string Caption() const;
     void onClick(std::function<void()> handler);
-    // Clicks it as the user would; the handler runs now.
-    void click();
+    void click() override;
+
+    Role role() const override { return Role::Button; }
+    std::string shownText() const override;
+    bool clickable() const override { return true; }
 
 private:
     std::function<void()> handler;

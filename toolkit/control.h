@@ -33,6 +33,16 @@ public:
 
     QWidget* widget() const { return qtWidget; }
 
+    // What each kind of control says it is to a screen reader, as each Qt widget comes with its
+    // accessible interface: what it is, the text it shows, whether the user can click it.
+    enum class Role { Graphic, Text, Button, Separator };
+    virtual Role role() const = 0;
+    // As designed: in a button's caption "&" marks the access key.
+    virtual std::string shownText() const { return {}; }
+    virtual bool clickable() const { return false; }
+    // Clicks it as the user would; the handler, if any, runs now.
+    virtual void click() { }
+
     // Brings the widget up to date with the properties; the form calls it for changed controls.
     virtual void syncWidget();
 

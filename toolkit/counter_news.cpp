@@ -1,4 +1,4 @@
-#include "toolkit/counter_news.h"
+#include "toolkit/counter_news_p.h"
 
 #include <QString>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)

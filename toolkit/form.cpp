@@ -1,11 +1,10 @@
 #include "toolkit/form.h"
 
 #include "toolkit/application.h"
-#include "toolkit/command_button.h"
 #include "toolkit/control.h"
-#include "toolkit/form_window.h"
-#include "toolkit/pixel_art_icon.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/form_window_p.h"
+#include "toolkit/pixel_art_icon_p.h"
+#include "toolkit/qt_conversions_p.h"
 #include "toolkit/timer.h"
 
 #include <QImage>
@@ -122,9 +121,9 @@ void Form::add(Timer& timer) { timers.push_back(&timer); }
 
 void Form::remove(Timer& timer) { std::erase(timers, &timer); }
 
-void Form::setDefaultButton(CommandButton& button) { defaultButton = &button; }
+void Form::setDefaultButton(Control& button) { defaultButton = &button; }
 
-void Form::setCancelButton(CommandButton& button) { cancelButton = &button; }
+void Form::setCancelButton(Control& button) { cancelButton = &button; }
 
 void Form::scheduleSync(Control& control)
 {
@@ -175,8 +174,8 @@ bool Form::keyTyped(std::int16_t code, bool isEnter, bool isRepeat)
     }
     // Enter belongs to the default button and Escape to the cancel button, wherever the focus
     // is; a window without one leaves the key alone. A held key clicks only once.
-    CommandButton* button = nullptr;
-    if (code == 27)
+    Control* button = nullptr;
+    if (code == KeyEscape)
         button = cancelButton;
     else if (isEnter)
         button = defaultButton;

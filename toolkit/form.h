@@ -1,8 +1,8 @@
 #pragma once
 
-#include "toolkit/accessibility.h"
 #include "toolkit/colour.h"
 #include "toolkit/font.h"
+#include "toolkit/spoken.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +48,9 @@ public:
     Form& operator=(const Form&) = delete;
     virtual ~Form();
 
+    // The character code Escape types, as Form_KeyPress sees it.
+    static constexpr std::int16_t KeyEscape = 27;
+
     virtual void Form_Load() { }
     virtual void Form_Unload(std::int16_t& Cancel) { (void)Cancel; }
     virtual void Form_KeyPress(std::int16_t& KeyAscii) { (void)KeyAscii; }
@@ -81,8 +84,8 @@ private:
     void remove(Control& control);
     void add(Timer& timer);
     void remove(Timer& timer);
-    void setDefaultButton(CommandButton& button);
-    void setCancelButton(CommandButton& button);
+    void setDefaultButton(Control& button);
+    void setCancelButton(Control& button);
     void scheduleSync(Control& control);
 
     // Shows the window, brings it forward and gives the focus to its first focusable control.
@@ -102,8 +105,8 @@ private:
     std::vector<Control*> controls;
     std::vector<Control*> pendingSync;
     std::vector<Timer*> timers;
-    CommandButton* defaultButton = nullptr;
-    CommandButton* cancelButton = nullptr;
+    Control* defaultButton = nullptr;
+    Control* cancelButton = nullptr;
 };
 
 } // namespace toolkit

@@ -1,8 +1,8 @@
-#include "toolkit/form_window.h"
+#include "toolkit/form_window_p.h"
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/window_life.h"
+#include "toolkit/window_life_p.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -59,7 +59,7 @@ bool FormWindow::eventFilter(QObject* watched, QEvent* event)
     const bool isEnter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     std::int16_t code = 0;
     if (key->key() == Qt::Key_Escape)
-        code = 27;
+        code = Form::KeyEscape;
     else if (!key->text().isEmpty())
         code = static_cast<std::int16_t>(key->text().at(0).unicode());
     else

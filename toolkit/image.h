@@ -14,6 +14,8 @@ public:
 
     Image(Form& owner, std::string name, float left, float top, const std::string& picture);
     Image(Form& owner, std::string name, const Bounds& bounds, const std::string& picture, Fit fit);
+
+    Role role() const override { return Role::Graphic; }
 };
 
 } // namespace toolkit

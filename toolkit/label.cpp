@@ -1,9 +1,9 @@
 #include "toolkit/label.h"
 
-#include "toolkit/accessibility.h"
+#include "toolkit/accessibility_p.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/qt_conversions_p.h"
 
 #include <QLabel>
 #include <QMouseEvent>

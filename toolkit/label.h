@@ -30,9 +30,11 @@ public:
     const std::string& Caption() const { return caption; }
     void setCaption(const std::string& text);
     void onClick(std::function<void()> handler);
-    bool clickable() const;
-    // Clicks it as the user would; the handler, if any, runs now.
-    void click();
+    void click() override;
+
+    Role role() const override { return Role::Text; }
+    std::string shownText() const override { return caption; }
+    bool clickable() const override;
 
     void syncWidget() override;
 

@@ -1,7 +1,7 @@
 #include "toolkit/line.h"
 
 #include "toolkit/form.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/qt_conversions_p.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -62,10 +62,6 @@ Line::Line(Form& owner, std::string name, float x1, float y1, float x2, float y2
     Colour colour)
     : Control(owner, std::move(name), makeWidget(owner, x1, y1, x2, y2, widthPixels, colour),
         extent(x1, y1, x2, y2, widthPixels))
-    , x1(x1)
-    , y1(y1)
-    , x2(x2)
-    , y2(y2)
 {
 }
 

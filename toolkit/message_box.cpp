@@ -1,8 +1,8 @@
-#include "toolkit/message_box.h"
+#include "toolkit/message_box_p.h"
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/qt_conversions_p.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "toolkit/picture_box.h"
 
 #include "toolkit/form.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/qt_conversions_p.h"
 
 #include <QFrame>
 #include <QPainter>

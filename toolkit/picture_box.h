@@ -11,6 +11,8 @@ namespace toolkit {
 class PictureBox : public Control {
 public:
     PictureBox(Form& owner, std::string name, const Bounds& bounds, const std::string& picture);
+
+    Role role() const override { return Role::Graphic; }
 };
 
 } // namespace toolkit

@@ -1,4 +1,4 @@
-#include "toolkit/qt_conversions.h"
+#include "toolkit/qt_conversions_p.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "toolkit/scale_factor.h"
+#include "toolkit/scale_factor_p.h"
 
 #include <QString>
 #include <QStringList>

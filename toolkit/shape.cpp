@@ -1,7 +1,7 @@
 #include "toolkit/shape.h"
 
 #include "toolkit/form.h"
-#include "toolkit/qt_conversions.h"
+#include "toolkit/qt_conversions_p.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -11,6 +11,8 @@ class Shape : public Control {
 public:
     Shape(Form& owner, std::string name, const Bounds& bounds, Colour border, Colour hatch,
         bool visible);
+
+    Role role() const override { return Role::Graphic; }
 };
 
 } // namespace toolkit

@@ -1,10 +1,10 @@
 #include "toolkit/application.h"
 
 #include "toolkit/form.h"
-#include "toolkit/qt_conversions.h"
-#include "toolkit/scale_factor.h"
-#include "toolkit/startup_messages.h"
-#include "toolkit/window_system_watch.h"
+#include "toolkit/qt_conversions_p.h"
+#include "toolkit/scale_factor_p.h"
+#include "toolkit/startup_messages_p.h"
+#include "toolkit/window_system_watch_p.h"
 
 #include <QApplication>
 #include <QScreen>

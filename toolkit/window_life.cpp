@@ -1,8 +1,8 @@
-#include "toolkit/window_life.h"
+#include "toolkit/window_life_p.h"
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/form_window.h"
+#include "toolkit/form_window_p.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "toolkit/window_system_watch.h"
+#include "toolkit/window_system_watch_p.h"
 
 #include "toolkit/application.h"
-#include "toolkit/message_box.h"
-#include "toolkit/window_life.h"
+#include "toolkit/message_box_p.h"
+#include "toolkit/window_life_p.h"
 
 #include <QGuiApplication>
 #include <QWidget>

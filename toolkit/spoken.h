@@ -1,11 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace toolkit {
-
-class Label;
 
 // What a screen reader says of a control, beside its kind and state. A control array's name
 // speaks for each of its members. Every entry must name a control of its window: a window whose
@@ -18,17 +15,5 @@ struct Spoken {
     std::string description;
     bool counts = false; // a counter: each new value is told to the listener
 };
-
-// Exposes the toolkit's windows and controls through Qt's accessibility interfaces; called once,
-// before the first window is made.
-void installAccessibility();
-
-// A label shows a new caption: a counter tells its listener.
-void captionShown(const Label& label);
-
-// Where a counter's news goes: to a screen reader through Qt, or to a test that listens in its
-// place (Qt sends nothing while no screen reader is on); an empty listener gives it back to Qt.
-using CounterListener = std::function<void(const Label& counter, const std::string& said)>;
-void listenToCounters(CounterListener listener);
 
 } // namespace toolkit
