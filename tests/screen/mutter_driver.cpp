@@ -43,6 +43,8 @@ const QMap<Feature, QString> limits {
     { Feature::OutputScale, "the nested output keeps the scale it started with" },
     { Feature::DoubledWindow,
         "the nested output is smaller than the game window at twice its size" },
+    { Feature::FrameLeftToProgram,
+        "mutter draws an X window's frame, and leaves a native client's to it from the start" },
 };
 
 // GNOME's compositor nested in a window of an Xvfb of its own, on a D-Bus session of its own:
@@ -314,10 +316,6 @@ protected:
 private:
     MutterSession session;
 };
-
-// Qt draws a Wayland window's frame itself where the desktop draws none, as mutter does not: a
-// title bar above the client area and a thin border around it.
-constexpr QMargins QtFrame { 3, 30, 3, 3 };
 
 // A window as the suites' plugin lists it.
 struct MutterWindow {

@@ -52,6 +52,9 @@ void collect(const QJsonObject& node, qint64 pid, QList<View>& found)
         const QRect outer = rectOf(node["rect"]);
         const QRect inner = rectOf(node["window_rect"]);
         view.client = inner.translated(outer.topLeft());
+        // A frame left to the program is inside the window that sway lists.
+        if (node["border"].toString() == "csd")
+            view.client -= ScreenDriver::QtFrame;
         found.append(view);
     }
     for (const char* children : { "nodes", "floating_nodes" }) {
@@ -104,6 +107,8 @@ public:
             { Feature::Unmanaged, "a Wayland compositor is its own window manager" },
             { Feature::ForeignWindow, "sway focuses every window that maps, the game's too" },
         };
+        if (throughXWayland)
+            missing.insert(Feature::FrameLeftToProgram, "an X window's frame is sway's");
         missing.insert(Feature::TakeAway,
             throughXWayland
                 ? QString("sway names the windows by ids of its own, which no X tool knows")
@@ -270,6 +275,10 @@ public:
     bool setOutputScale(int scale) const override
     {
         return command(QString("output * scale %1").arg(scale));
+    }
+    bool leaveFrameToProgram(Window window) const override
+    {
+        return command("border csd", qint64(window));
     }
 
 private:
