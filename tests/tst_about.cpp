@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "tests/player.h"
 
 #include "tests/registry_seeding.h"
 
@@ -17,16 +18,6 @@ class TestAbout : public QObject {
     std::optional<GameFixture> fixture;
 
     void clickBanner() { QTest::mouseClick(fixture->game()->Label5.widget(), Qt::LeftButton); }
-
-    void typeInto(QWidget* window, Qt::Key key)
-    {
-        window->activateWindow();
-        QTRY_VERIFY(window->isActiveWindow());
-        QWidget* target = QApplication::focusWidget();
-        QVERIFY(target);
-        QCOMPARE(target->window(), window);
-        QTest::keyClick(target, key);
-    }
 
     void checkIntervals(int expected)
     {

@@ -1,6 +1,7 @@
 #include "checked.h"
 #include "designed.h"
 #include "fixture.h"
+#include "tests/player.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -58,17 +59,6 @@ class TestQuit : public QObject {
     Q_OBJECT
 
     std::optional<GameFixture> fixture;
-
-    // Typed as the player would: into whatever has the focus once the window is active.
-    void typeInto(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        window->activateWindow();
-        QTRY_VERIFY(window->isActiveWindow());
-        QWidget* target = QApplication::focusWidget();
-        QVERIFY(target);
-        QCOMPARE(target->window(), window);
-        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
-    }
 
     void enter(Situation situation)
     {

@@ -1,3 +1,5 @@
+#include "tests/player.h"
+
 #include "toolkit/application.h"
 #include "toolkit/command_button.h"
 #include "toolkit/form.h"
@@ -9,7 +11,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -191,7 +192,7 @@ private slots:
         using namespace std::chrono;
         using Clock = toolkit::TickSchedule::Clock;
 
-        const auto period = toolkit::Timer::ShortestPeriod;
+        const auto period = toolkit::TickSchedule::ShortestPeriod;
         const Clock::time_point begin;
         toolkit::TickSchedule schedule;
         schedule.start(begin, period);
@@ -221,7 +222,7 @@ private slots:
         sheet.Clock.setInterval(interval);
         QCOMPARE(sheet.Clock.Interval(), interval);
         QTEST(sheet.Clock.isRunning(), "running");
-        QTEST(static_cast<int>(sheet.Clock.period().count()), "period");
+        QTEST(static_cast<int>(toolkit::TickSchedule::periodOf(interval).count()), "period");
     }
 
     void timerTicksOnlyOutsideMessageBoxes()
@@ -265,16 +266,13 @@ private slots:
         QWidget* parent = nullptr;
         Qt::WindowModality modality = Qt::NonModal;
         const auto answerSoon = [&] {
-            QTimer::singleShot(0, [&] {
-                auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                QVERIFY(shown);
-                title = shown->windowTitle();
-                text = shown->text();
-                icon = shown->icon();
-                buttons = static_cast<int>(shown->buttons().size());
-                parent = shown->parentWidget();
-                modality = shown->windowModality();
-                shown->button(QMessageBox::Ok)->click();
+            answerWhenOpen([&](QMessageBox& shown) {
+                title = shown.windowTitle();
+                text = shown.text();
+                icon = shown.icon();
+                buttons = static_cast<int>(shown.buttons().size());
+                parent = shown.parentWidget();
+                modality = shown.windowModality();
             });
         };
         bool answered = false;
@@ -322,12 +320,8 @@ private slots:
             QTRY_VERIFY(!QApplication::activeWindow());
         }
         std::optional<bool> waits;
-        QTimer::singleShot(0, [&] {
-            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(shown);
-            waits = shown->testAttribute(Qt::WA_ShowWithoutActivating);
-            shown->button(QMessageBox::Ok)->click();
-        });
+        answerWhenOpen(
+            [&](QMessageBox& shown) { waits = shown.testAttribute(Qt::WA_ShowWithoutActivating); });
         app->run(sheet, toolkit::Application::Trigger::Input,
             [&] { app->msgBox("Game over,New 3LIFES "); });
         QVERIFY(waits);
@@ -346,9 +340,9 @@ private slots:
                 sheet.Dot.setLeft(300);
                 QTimer::singleShot(0, [&] {
                     placed = sheet.Dot.widget()->x();
-                    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    QMessageBox* shown = openMessageBox();
                     QVERIFY(shown);
-                    shown->button(QMessageBox::Ok)->click();
+                    answer(*shown);
                 });
             });
             app->msgBox("hello");
@@ -392,7 +386,7 @@ private slots:
     {
         auto& sheet = app->show<Sheet>();
         using Clock = std::chrono::steady_clock;
-        const auto period = sheet.Clock.period();
+        const auto period = toolkit::TickSchedule::periodOf(sheet.Clock.Interval());
         Clock::time_point blockEnd;
         std::vector<Clock::time_point> later;
         sheet.Clock.onTick([&] {

@@ -1,3 +1,5 @@
+#include "tests/player.h"
+
 #include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/window_life_p.h"
@@ -5,7 +7,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -319,7 +320,7 @@ private slots:
         QPointer<QMessageBox> shown;
         bool boxStayed = false;
         QTimer::singleShot(0, [&] {
-            shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            shown = openMessageBox();
             QVERIFY(shown);
             QCOMPARE(shown->parentWidget(), sheet.widget());
             apply(event, sheet);
@@ -328,7 +329,7 @@ private slots:
                 QTimer::singleShot(0, [&] {
                     boxStayed = shown && shown->isVisible();
                     if (shown)
-                        shown->button(QMessageBox::Ok)->click();
+                        answer(*shown);
                 });
             });
         });

@@ -2,13 +2,13 @@
 
 #include "toolkit/accessibility_p.h"
 #include "toolkit/form.h"
-#include "toolkit/form_window_p.h"
 #include "toolkit/message_box_p.h"
 #include "toolkit/window_life_p.h"
 
 #include <QApplication>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cassert>
@@ -20,6 +20,13 @@ namespace toolkit {
 namespace {
 
 Application* current = nullptr;
+
+// The one search through the program's windows: the first slot that matches, if any.
+template <class Slots, class Match> auto* slotWhere(Slots& windows, const Match& matches)
+{
+    const auto found = std::ranges::find_if(windows, matches);
+    return found == std::ranges::end(windows) ? nullptr : &*found;
+}
 
 } // namespace
 
@@ -36,37 +43,6 @@ Application::Application(
     for (auto& description : forms)
         windows.push_back({ std::move(description), nullptr });
     current = this;
-}
-
-bool Application::run(Form& form, Trigger trigger, const std::function<void()>& handler)
-{
-    const bool taken = trigger == Trigger::Tick ? acceptsTicks() : acceptsInput();
-    if (!handler || !taken)
-        return false;
-    const Handling handling(form);
-    handler();
-    return true;
-}
-
-Application::Handling::Handling(Form& form)
-    : outerForm(instance().handling)
-    , outerLevel(instance().handlingLevel)
-{
-    instance().handling = &form;
-    instance().handlingLevel = QThread::currentThread()->loopLevel();
-}
-
-Application::Handling::~Handling()
-{
-    Application& app = instance();
-    app.handling = outerForm;
-    app.handlingLevel = outerLevel;
-    app.syncOpenForms();
-}
-
-bool Application::handlerRunsHere() const
-{
-    return handling && handlingLevel == QThread::currentThread()->loopLevel();
 }
 
 void Application::syncOpenForms()
@@ -92,6 +68,7 @@ Application& Application::instance()
 Form& Application::show(FormKey key)
 {
     Slot& slot = slotOf(key);
+    // Shown again, a window another program destroyed is closed by its life, and so made anew.
     if (slot.form)
         life->report(*slot.form, WindowLife::Event::Show);
     if (!slot.form) {
@@ -108,11 +85,9 @@ Form& Application::showStartupForm() { return show(windows.front().description.k
 
 Form* Application::find(FormKey key) const
 {
-    for (const auto& slot : windows) {
-        if (slot.description.key == key)
-            return slot.form.get();
-    }
-    return nullptr;
+    const Slot* slot
+        = slotWhere(windows, [key](const Slot& s) { return s.description.key == key; });
+    return slot ? slot->form.get() : nullptr;
 }
 
 std::vector<Form*> Application::openForms() const
@@ -132,12 +107,8 @@ void Application::end()
     if (hasEnded)
         return;
     hasEnded = true;
-    for (auto& slot : windows) {
-        if (slot.form) {
-            slot.form->stopTimers();
-            slot.form->widget()->hide();
-        }
-    }
+    for (Form* form : openForms())
+        form->withdraw();
     // Outside a running event loop (a program driven by hand) exit would only leave Qt's
     // "quit now" flag set and make every later modal loop return at once.
     if (QThread::currentThread()->loopLevel() > 0)
@@ -157,8 +128,7 @@ void Application::msgBox(const std::string& prompt)
         presenter(appTitle, prompt);
     }
     if (openMessageBoxes == 0) {
-        if (!destroyed.empty())
-            QTimer::singleShot(0, context.get(), [this] { deleteDestroyed(); });
+        deleteDestroyedSoon();
         life->messageBoxesClosed();
     }
 }
@@ -172,11 +142,9 @@ Form* Application::messageOwner() const
 {
     // The handler's window counts only while it is open: a handler may unload its own window.
     const auto open = [this](const auto& matches) -> Form* {
-        for (const auto& slot : windows) {
-            if (slot.form && matches(*slot.form))
-                return slot.form.get();
-        }
-        return nullptr;
+        const Slot* slot
+            = slotWhere(windows, [&matches](const Slot& s) { return s.form && matches(*s.form); });
+        return slot ? slot->form.get() : nullptr;
     };
     if (Form* owner = open([this](const Form& form) { return &form == handling; }))
         return owner;
@@ -185,24 +153,28 @@ Form* Application::messageOwner() const
 
 Application::Slot& Application::slotOf(FormKey key)
 {
-    const auto found = std::find_if(windows.begin(), windows.end(),
-        [key](const Slot& slot) { return slot.description.key == key; });
-    if (found == windows.end())
+    Slot* slot = slotWhere(windows, [key](const Slot& s) { return s.description.key == key; });
+    if (!slot)
         throw std::invalid_argument("not a window of this program");
-    return *found;
+    return *slot;
 }
 
 Application::Slot* Application::slotOf(const Form& form)
 {
-    const auto found = std::find_if(windows.begin(), windows.end(),
-        [&form](const Slot& slot) { return slot.form.get() == &form; });
-    return found == windows.end() ? nullptr : &*found;
+    return slotWhere(windows, [&form](const Slot& s) { return s.form.get() == &form; });
 }
 
 bool Application::isOpen(const Form& form) const
 {
-    return std::any_of(windows.begin(), windows.end(),
-        [&form](const Slot& slot) { return slot.form.get() == &form; });
+    return slotWhere(windows, [&form](const Slot& s) { return s.form.get() == &form; }) != nullptr;
+}
+
+Form* Application::formWith(std::uint64_t nativeId) const
+{
+    const Slot* slot = slotWhere(windows, [nativeId](const Slot& s) {
+        return s.form && s.form->widget()->internalWinId() == nativeId;
+    });
+    return slot ? slot->form.get() : nullptr;
 }
 
 void Application::destroy(Form& form)
@@ -210,20 +182,22 @@ void Application::destroy(Form& form)
     Slot* slot = slotOf(form);
     if (!slot)
         return;
-    form.stopTimers();
-    form.widget()->hide();
-    if (destroyed.empty())
-        QTimer::singleShot(0, context.get(), [this] { deleteDestroyed(); });
+    form.withdraw();
     destroyed.push_back(std::move(slot->form));
+    deleteDestroyedSoon();
     if (openForms().empty())
         end();
 }
 
-void Application::deleteDestroyed()
+void Application::deleteDestroyedSoon()
 {
-    // The box's closing asks again.
-    if (openMessageBoxes == 0)
-        destroyed.clear();
+    if (destroyed.empty())
+        return;
+    QTimer::singleShot(0, context.get(), [this] {
+        // The box's closing asks again.
+        if (openMessageBoxes == 0)
+            destroyed.clear();
+    });
 }
 
 } // namespace toolkit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,7 +42,9 @@ struct DesktopIdentity {
 };
 
 // The program's windows and the window operations the game relies on. Windows refer to each
-// other only through it, by their class.
+// other only through it, by their class. It makes and destroys the forms as their life
+// (WindowLife) decides, and a form's handlers run through its entry: application.cpp includes
+// form.h and window_life_p.h, whose rooms include this header.
 class Application {
 public:
     // Shows a message and returns when the user has answered it.
@@ -109,7 +112,8 @@ public:
     // The one way a window's handler runs, whatever control or timer calls it. If the program
     // takes the trigger now, the handler runs marked as the window's (a message box shown
     // meanwhile belongs to it), and as it returns its changes go to the widgets, to be painted in
-    // the same turn of the event loop. Returns whether it ran; an empty handler never does.
+    // the same turn of the event loop. Returns whether it ran; an empty handler never does. In a
+    // room of its own, toolkit/handler_entry.cpp.
     bool run(Form& form, Trigger trigger, const std::function<void()>& handler);
 
 private:
@@ -143,8 +147,11 @@ private:
     Slot& slotOf(FormKey key);
     Slot* slotOf(const Form& form);
     bool isOpen(const Form& form) const;
+    // The open window whose Qt window has that native id, if any.
+    Form* formWith(std::uint64_t nativeId) const;
     void destroy(Form& form);
-    void deleteDestroyed();
+    // On the next turn of the event loop with no message box open.
+    void deleteDestroyedSoon();
     void syncOpenForms();
 
     std::string appTitle;

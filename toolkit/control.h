@@ -11,7 +11,9 @@ namespace toolkit {
 class Form;
 
 // A visible control of a form. It keeps the exact twip values it was given, because the game
-// compares positions for equality; its widget only mirrors them at the nearest pixel.
+// compares positions for equality; its widget only mirrors them at the nearest pixel. It joins
+// its form as it is made, which brings its widget up to date: control.cpp and form.cpp include
+// each other's header.
 class Control {
 public:
     Control(const Control&) = delete;

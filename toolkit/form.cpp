@@ -155,10 +155,11 @@ void Form::present()
     }
 }
 
-void Form::stopTimers()
+void Form::withdraw()
 {
     for (Timer* t : timers)
         t->halt();
+    window->hide();
 }
 
 bool Form::keyTyped(std::int16_t code, bool isEnter, bool isRepeat)

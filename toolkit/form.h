@@ -90,7 +90,8 @@ private:
 
     // Shows the window, brings it forward and gives the focus to its first focusable control.
     void present();
-    void stopTimers();
+    // Takes the window off the screen with its timers stopped: it is going, or the program ends.
+    void withdraw();
     // Returns true when the key was taken: key preview, default and cancel buttons.
     bool keyTyped(std::int16_t code, bool isEnter, bool isRepeat);
     // Once every control is made: a spoken entry that names none is a misspelling, which would

@@ -8,7 +8,8 @@ namespace toolkit {
 
 class Form;
 
-// The Qt window behind a Form: forwards typed keys to it, and a close to the window's life.
+// The Qt window behind a Form: forwards typed keys to it, and a close to the window's life. The
+// form's other half: form.cpp and form_window.cpp include each other's header.
 class FormWindow : public QWidget {
 public:
     explicit FormWindow(Form& form, Qt::WindowFlags flags);

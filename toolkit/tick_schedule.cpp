@@ -1,6 +1,13 @@
 #include "toolkit/tick_schedule.h"
 
+#include <algorithm>
+
 namespace toolkit {
+
+std::chrono::milliseconds TickSchedule::periodOf(int interval)
+{
+    return std::max(std::chrono::milliseconds(interval), ShortestPeriod);
+}
 
 void TickSchedule::start(Clock::time_point now, Clock::duration tickPeriod)
 {

@@ -11,6 +11,12 @@ class TickSchedule {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // A timer's interval in milliseconds (at least 1) gives its period. Intervals of 1 to 15 ms
+    // tick every 16 ms, the real pace of a short-interval timer on this toolkit and the one the
+    // game was designed for; longer ones tick at their own period.
+    static constexpr std::chrono::milliseconds ShortestPeriod { 16 };
+    static std::chrono::milliseconds periodOf(int interval);
+
     void start(Clock::time_point now, Clock::duration period);
     // Whether a tick is due at this wake-up; if so, the next one is planned.
     bool due(Clock::time_point now);

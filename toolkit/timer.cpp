@@ -37,18 +37,13 @@ void Timer::onTick(std::function<void()> tickHandler) { handler = std::move(tick
 
 bool Timer::isRunning() const { return qtTimer->isActive(); }
 
-std::chrono::milliseconds Timer::period() const
-{
-    return std::max(std::chrono::milliseconds(interval), ShortestPeriod);
-}
-
 void Timer::start()
 {
     if (interval <= 0) {
         halt();
         return;
     }
-    schedule.start(Clock::now(), period());
+    schedule.start(Clock::now(), TickSchedule::periodOf(interval));
     armForNext();
 }
 

@@ -12,14 +12,12 @@ namespace toolkit {
 
 class Form;
 
-// A form's timer. Interval 0 stops it. Intervals of 1 to 15 ms tick every 16 ms, the real pace of
-// a short-interval timer on this toolkit and the one the game was designed for; longer ones tick
-// at their own period. Ticks follow a monotonic clock, not the screen, and are held back while a
-// message box is open so that a tick never runs inside another.
+// A form's timer. Interval 0 stops it; others tick at the period TickSchedule::periodOf gives.
+// Ticks follow a monotonic clock, not the screen, and are held back while a message box is open so
+// that a tick never runs inside another. It joins its form, which stops it as the window goes:
+// timer.cpp and form.cpp include each other's header.
 class Timer {
 public:
-    static constexpr std::chrono::milliseconds ShortestPeriod { 16 };
-
     Timer(Form& owner, int interval);
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
@@ -33,7 +31,6 @@ public:
 
     // Whether ticks are being delivered at the moment.
     bool isRunning() const;
-    std::chrono::milliseconds period() const;
 
 private:
     friend class Form;

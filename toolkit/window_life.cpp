@@ -2,7 +2,6 @@
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/form_window_p.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,13 +98,13 @@ void WindowLife::report(Form& form, Event event)
 
 bool WindowLife::reportOutside(std::uint64_t id, Event event)
 {
+    if (Form* form = app.formWith(id)) {
+        report(*form, event);
+        return false;
+    }
     QWidget* window = topLevelWith(id);
     if (!window)
         return false;
-    if (auto* formWindow = dynamic_cast<FormWindow*>(window)) {
-        report(formWindow->shownForm(), event);
-        return false;
-    }
     if (event == Event::DestroyedOutside)
         destroyedOutside.insert(id);
     auto* box = qobject_cast<QMessageBox*>(window);

@@ -24,15 +24,17 @@ exit_commands=()
 started() { started_pids+=("$@"); }
 
 end_pid() {
-    local pid tries
+    local pid deadline
     for pid in "$@"; do
         [[ -n $pid ]] || continue
         # A job signalled the moment it starts, while it is still a copy of this shell, can lose
-        # the signal: it is sent again until the process has ended.
-        for ((tries = 0; tries < 500; tries++)); do
-            ((tries % 10)) || kill "$pid" 2>/dev/null || break
-            ended "$pid" && break
-            sleep 0.01
+        # the signal: it is sent again until the process has ended. The 5 s are counted on the
+        # clock, not in tries, and a look at the process starts no other: a busy machine only
+        # makes the wait longer.
+        deadline=$((${EPOCHREALTIME//[!0-9]/} + 5000000))
+        while ! ended "$pid" && ((${EPOCHREALTIME//[!0-9]/} < deadline)); do
+            kill "$pid" 2>/dev/null || break
+            sleep 0.05
         done
         ended "$pid" || kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
@@ -42,9 +44,10 @@ end_pid() {
 
 # Whether the process is gone, or a zombie waiting to be reaped.
 ended() {
-    local state
-    state=$(sed 's/.*) \([A-Za-z]\).*/\1/' "/proc/$1/stat" 2>/dev/null) || return 0
-    [[ -z $state || $state == Z ]]
+    local stat
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+    stat=${stat##*) }
+    [[ -z $stat || ${stat%% *} == Z ]]
 }
 
 # Off the list of the processes ended at exit.

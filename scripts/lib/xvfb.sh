@@ -2,7 +2,9 @@
 # Sourced, after session.sh: an X server of the script's own.
 #
 #   start_xvfb [SCREEN]   starts Xvfb on a display it picks itself, at 96 dpi (15 twips a pixel,
-#                         as the game is designed), without TCP, and exports DISPLAY; SCREEN is
+#                         as the game is designed), without TCP, never resetting (a server
+#                         resets as its last client leaves, turning away one that connects
+#                         meanwhile), and exports DISPLAY; SCREEN is
 #                         WIDTHxHEIGHTxDEPTH, 1280x1024x24 unless given. $xvfb_pid is the
 #                         server's pid; it is ended at exit. Its log is $work/xvfb.log.
 
@@ -10,7 +12,7 @@ xvfb_pid=
 
 start_xvfb() {
     local screen=${1:-1280x1024x24} wait
-    Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 -nolisten tcp -noreset \
         3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     started "$xvfb_pid"

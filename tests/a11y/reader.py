@@ -2,9 +2,11 @@
 """Reads the game as a screen reader does, over AT-SPI, and checks what a listener is told.
 
 Run inside a D-Bus session of its own (dbus-run-session) on a display the caller has started:
-    reader.py PROGRAM KEY-TOOL
-where KEY-TOOL, the path of xdotool or wtype, types key names into the focused window. Prints
-one line for each check; exits 0 when every check holds.
+    reader.py PROGRAM KEY-TOOL PATIENCE
+where KEY-TOOL, the path of xdotool or wtype, types key names into the focused window, and
+PATIENCE, in seconds, is the suites' one timeout: how long a wait for anything the game is asked
+to do lasts before the run is stuck. Prints one line for each check; exits 0 when every check
+holds.
 """
 
 import ctypes
@@ -19,7 +21,6 @@ import dbus
 import pyatspi
 from gi.repository import Atspi, GLib
 
-DEADLINE = 15  # seconds for anything the game is asked to do
 KEYS = "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape asks whether to quit"
 NOTE = ("Thanks for playing! Every ship and enemy here was drawn by hand, one pixel at a time.\n"
         "Keep to their row, fire first, and mind the ones behind you.")
@@ -39,9 +40,11 @@ class Failed(Exception):
 
 
 class Reader:
-    def __init__(self, key_tool):
+    def __init__(self, key_tool, patience):
         self.key_tool = key_tool
+        self.patience = patience
         self.events = []
+        self.counters = None  # how the counters tell their news, once the game is found
         self.game = None
         pyatspi.Registry.registerEventListener(
             self.events.append,
@@ -57,14 +60,14 @@ class Reader:
             context.iteration(False)
 
     def wait_for(self, what, condition):
-        deadline = time.monotonic() + DEADLINE
+        deadline = time.monotonic() + self.patience
         while time.monotonic() < deadline:
             self.pump()
             found = condition()
             if found:
                 return found
             time.sleep(0.02)
-        raise Failed("no " + what + " within %d s" % DEADLINE)
+        raise Failed("no " + what + " within %d s" % self.patience)
 
     def type(self, key):
         if os.path.basename(self.key_tool) == "wtype":
@@ -163,20 +166,18 @@ class CounterNews:
         return [text for text in said if re.fullmatch(counter + r" -?[0-9]+", text)]
 
 
+def news(reader, counter):
+    """What a counter told, in order: a screen reader says each of them."""
+    return reader.counters.told(reader, counter)
+
+
 def check_game_window(reader):
     game = reader.wait_for("game window", lambda: reader.window("game"))
     expect("game window's role", game.getRoleName(), "frame")
     focused = reader.wait_for("focus on the lives icon",
                               lambda: reader.focus_event("lives icon", "image"))
     expect("the keys, told by the focused control", focused.description, KEYS)
-    counters = CounterNews(reader.application())
-    news = counters.told
-    for name, role in [("your ship", "image"), ("enemy worth 2 points", "image"),
-                       ("enemy worth 1 point", "image"), ("shot", "image"),
-                       ("lower edge of the field", "separator"), ("score 0", counters.role),
-                       ("lives 3", counters.role), ("Score =", "label"), ("About", "label")]:
-        expect("role of %r" % name, named(game, name).getRoleName(), role)
-    expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
+    reader.counters = CounterNews(reader.application())
     # The ship starts in the squares' row: a shot scores, and a square that comes back costs a
     # life within seconds, each told by its counter. A square the shot missed, or one gone by,
     # comes back: fire until one scores.
@@ -210,6 +211,17 @@ def check_about(reader, game):
            banner.getState().contains(pyatspi.STATE_FOCUSABLE), False)
     press(banner)
     about = reader.wait_for("About window", lambda: reader.window("About Tavrel"))
+    # The About window pauses the game: its window holds still while it is read. Each counter
+    # is named by what it shows, as its last news told it.
+    reader.pump()
+    for name, role in [("your ship", "image"), ("enemy worth 2 points", "image"),
+                       ("enemy worth 1 point", "image"), ("shot", "image"),
+                       ("lower edge of the field", "separator"),
+                       (news(reader, "score")[-1], reader.counters.role),
+                       (news(reader, "lives")[-1], reader.counters.role), ("Score =", "label"),
+                       ("About", "label")]:
+        expect("role of %r" % name, named(game, name).getRoleName(), role)
+    expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
     expect("About window's role", about.getRoleName(), "dialog")
     ok = reader.wait_for("focus on OK", lambda: reader.focus_event("OK", PUSH_BUTTON))
     expect("OK is the default button", ok.getState().contains(pyatspi.STATE_IS_DEFAULT), True)
@@ -273,13 +285,13 @@ def check_quit(reader):
 
 
 def main():
-    program, key_tool = sys.argv[1], sys.argv[2]
+    program, key_tool, patience = sys.argv[1], sys.argv[2], int(sys.argv[3])
     die_with_parent()
     # What a screen reader does when it starts: the desktop's accessibility goes on.
     status = dbus.SessionBus().get_object("org.a11y.Bus", "/org/a11y/bus")
     status.Set("org.a11y.Status", "IsEnabled", True,
                dbus_interface="org.freedesktop.DBus.Properties")
-    reader = Reader(key_tool)
+    reader = Reader(key_tool, patience)
     # No system information program on the game's PATH, whatever this machine has: System Info
     # then says it is unavailable, in a message box the checks read.
     environment = dict(os.environ, PATH=tempfile.mkdtemp())

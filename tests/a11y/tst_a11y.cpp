@@ -1,3 +1,4 @@
+#include "poll.h"
 #include "screen_driver.h"
 
 #include <QDir>
@@ -5,14 +6,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// Reading the game through, with the bus and the accessibility registry starting, takes a few
-// seconds; a hung bus must not hang the suite.
-constexpr int ReaderTimeout = 120000;
-
-} // namespace
 
 // The game read as a screen reader reads it, over AT-SPI, on the desktop its first argument
 // names (see ScreenDriver::create).
@@ -57,10 +50,12 @@ void TestScreenReader::readGame()
     reader.setProcessChannelMode(QProcess::MergedChannels);
     driver->startProgram(reader, busRunner,
         { "--dbus-daemon=" + busDaemon, "--", "/usr/bin/python3", checks, driver->program(),
-            driver->keyTool() },
+            driver->keyTool(), QString::number(waits::Patience / 1000) },
         driver->environment());
-    QVERIFY2(reader.waitForStarted(10000), qPrintable(reader.errorString()));
-    const bool finished = reader.waitForFinished(ReaderTimeout);
+    QVERIFY2(reader.waitForStarted(waits::Patience), qPrintable(reader.errorString()));
+    // Each of the reader's waits ends at the same patience: the reader ends, but for a bus call
+    // that hangs, which CTest's timeout ends.
+    const bool finished = reader.waitForFinished(-1);
     const QString said = QString::fromLocal8Bit(reader.readAll());
     qInfo().noquote() << said;
     if (!finished)

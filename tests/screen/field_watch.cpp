@@ -2,7 +2,6 @@
 
 #include "poll.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <optional>
@@ -12,33 +11,39 @@ namespace field {
 void currentEnemies(const Shoot& shoot, const Pictures& pictures, QList<int>& enemies)
 {
     std::optional<QList<int>> seen;
-    QVERIFY2(pollFor(3000, [&] { return (seen = field::enemies(shoot(), pictures)).has_value(); }),
+    QVERIFY2(waitUntil([&] { return (seen = field::enemies(shoot(), pictures)).has_value(); }),
         "the enemies are not in their rows");
+    enemies = *seen;
+}
+
+void pausedEnemies(const Shoot& shoot, const Pictures& pictures, QList<int>& enemies)
+{
+    std::optional<QList<int>> before, seen;
+    QVERIFY2(waitUntil([&] {
+        before = seen;
+        seen = field::enemies(shoot(), pictures);
+        return seen && seen == before;
+    }),
+        qPrintable("the field does not stand still: it went from "
+            + (before ? describe(*before) : QString("enemies out of their rows")) + " to "
+            + (seen ? describe(*seen) : QString("enemies out of their rows"))));
     enemies = *seen;
 }
 
 void expectStill(const Shoot& shoot, const Pictures& pictures, const QList<int>& enemies)
 {
-    // Running, the squares would move a step every 32 ms: 600 ms is many steps.
-    QElapsedTimer watched;
-    watched.start();
-    int looks = 0;
-    while (watched.elapsed() < 600 || looks < 3) {
-        const auto now = field::enemies(shoot(), pictures);
-        QVERIFY2(now == enemies,
-            qPrintable("the field moved from " + describe(enemies) + " to "
-                + (now ? describe(*now) : QString("enemies out of their rows"))));
-        ++looks;
-    }
+    std::optional<QList<int>> now;
+    QVERIFY2(holdsThroughout([&] { return (now = field::enemies(shoot(), pictures)) == enemies; }),
+        qPrintable("the field moved from " + describe(enemies) + " to "
+            + (now ? describe(*now) : QString("enemies out of their rows"))));
 }
 
 void expectMoving(const Shoot& shoot, const Pictures& pictures, const QList<int>& enemies)
 {
-    QVERIFY2(pollFor(2000,
-                 [&] {
-                     const auto now = field::enemies(shoot(), pictures);
-                     return now && *now != enemies;
-                 }),
+    QVERIFY2(waitUntil([&] {
+        const auto now = field::enemies(shoot(), pictures);
+        return now && *now != enemies;
+    }),
         qPrintable("the field stands still at " + describe(enemies)));
 }
 

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int StartTimeout = 20000;
 // The nested compositor's one output, and the X screen that shows it, of the same size. mutter 48
 // (Debian 13) opens the game window in the middle of it, 50 px lower than mutter 43 (Debian 12)
 // does: the output is tall enough for a dialog of the game's below the game window on both.
@@ -139,23 +138,9 @@ bool MutterSession::start(QString& error, const QString& plugin)
         return false;
     }
     // The host X server: the monitor, keyboard and mouse of the session.
-    host = std::make_unique<QProcess>();
-    host->setStandardErrorFile(QProcess::nullDevice());
-    host->setChildProcessModifier(processes::dieWithParent);
-    host->start("Xvfb",
-        { "-displayfd", "1", "-screen", "0",
-            QString("%1x%2x24").arg(Output.width()).arg(Output.height()), "-dpi", "96", "-nolisten",
-            "tcp" });
-    QByteArray number;
-    pollFor(StartTimeout, [&] {
-        number += host->readAllStandardOutput();
-        return number.contains('\n') || host->state() == QProcess::NotRunning;
-    });
-    if (!number.contains('\n')) {
-        error = "Xvfb does not start (scripts/setup --test installs it): " + host->errorString();
+    if (!processes::startXvfb(
+            host, QString("%1x%2x24").arg(Output.width()).arg(Output.height()), hostDisplay, error))
         return false;
-    }
-    hostDisplay = ":" + QString::fromLatin1(number).trimmed();
 
     // The session's own bus, on which mutter offers its services.
     bus = std::make_unique<QProcess>();
@@ -163,7 +148,7 @@ bool MutterSession::start(QString& error, const QString& plugin)
     bus->setChildProcessModifier(processes::dieWithParent);
     bus->start("dbus-daemon", { "--session", "--nofork", "--print-address=1" });
     QByteArray address;
-    pollFor(StartTimeout, [&] {
+    waitUntil([&] {
         address += bus->readAllStandardOutput();
         return address.contains('\n') || bus->state() == QProcess::NotRunning;
     });
@@ -204,7 +189,7 @@ bool MutterSession::start(QString& error, const QString& plugin)
                     " && mv '%1.part' '%1' && exec tail -f --pid=\"$PPID\" /dev/null")
                     .arg(displays) });
     QStringList said;
-    pollFor(StartTimeout, [&] {
+    waitUntil([&] {
         QFile file(displays);
         if (file.open(QIODevice::ReadOnly))
             said = QString::fromLocal8Bit(file.readAll()).split('\n');
@@ -289,7 +274,7 @@ public:
         // mutter moves the window's picture, and the place where it takes clicks, a moment
         // after X has the window at its new place: done once the screen shows there what X
         // holds of the window (nearly: a button's focus may change meanwhile).
-        return X11Driver::putAside(window) && pollFor(3000, [&] {
+        return X11Driver::putAside(window) && waitUntil([&] {
             bool ok = false;
             const QByteArray ppm = run("import",
                 { "-silent", "-window", QString::number(window), "-depth", "8", "ppm:-" }, &ok);
@@ -398,10 +383,7 @@ public:
         return 0;
     }
 
-    bool focus(Window window) const override
-    {
-        return act(window, "activate") && pollFor(3000, [&] { return focused() == window; });
-    }
+    bool activate(Window window) const override { return act(window, "activate"); }
 
     void type(const QStringList& keys) const override
     {
@@ -424,24 +406,25 @@ public:
         // mutter opens the game window in the middle of the output: below it, where there is
         // room for any dialog of the game's, is out of its way.
         QPoint place = Aside;
+        QRect gameArea;
         for (const MutterWindow& game : list()) {
-            if (game.title == "game" && !game.hidden)
+            if (game.title == "game" && !game.hidden) {
+                gameArea = game.client;
                 place = { game.client.left(),
                     game.client.bottom() + QtFrame.bottom() + 8 + QtFrame.top() };
-        }
-        // The frame goes where it is asked at once; its picture there, the frame after. A window
-        // just shown may yet be placed by mutter after the move, where it fits: asked again.
-        const QPoint frame = place - QPoint(QtFrame.left(), QtFrame.top());
-        QImage before;
-        return pollFor(3000, [&] {
-            if (clientArea(window).topLeft() != place) {
-                act(window, "move", frame);
-                return false;
             }
-            const QImage now = grab(clientArea(window));
-            const bool same = now == before;
+        }
+        // The frame goes there at once, or as near as mutter keeps it whole on the output; its
+        // picture there, the frame after: done once it has stopped moving, clear of the game.
+        QRect before;
+        QImage shown;
+        return act(window, "move", place - QPoint(QtFrame.left(), QtFrame.top())) && waitUntil([&] {
+            const QRect now = clientArea(window);
+            const QImage picture = grab(now);
+            const bool settled = now == before && picture == shown && !now.intersects(gameArea);
             before = now;
-            return same;
+            shown = picture;
+            return settled;
         });
     }
 
@@ -455,7 +438,7 @@ public:
 
     bool minimise(Window window) const override
     {
-        return act(window, "minimize") && pollFor(3000, [&] { return !isViewable(window); });
+        return act(window, "minimize") && waitUntil([&] { return !isViewable(window); });
     }
     bool isViewable(Window window) const override
     {

@@ -1,5 +1,7 @@
 #include "processes.h"
 
+#include "poll.h"
+
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -15,12 +17,44 @@ QByteArray run(const QString& tool, const QStringList& arguments,
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setChildProcessModifier(dieWithParent);
     process.start(tool, arguments);
-    const bool finished = process.waitForFinished(10000);
+    const bool finished = process.waitForFinished(waits::Patience);
     if (!finished)
         process.kill();
     if (ok)
         *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return process.readAllStandardOutput();
+}
+
+bool startXvfb(
+    std::unique_ptr<QProcess>& server, const QString& screen, QString& display, QString& error)
+{
+    // -displayfd 1: the server takes a free display and writes its number to standard output.
+    // -noreset: an X server resets as its last client leaves, and a client that connects
+    // meanwhile (a game starting while a tool's look ends) is turned away.
+    server = std::make_unique<QProcess>();
+    server->setProcessChannelMode(QProcess::SeparateChannels);
+    server->setStandardErrorFile(QProcess::nullDevice());
+    server->setChildProcessModifier(dieWithParent);
+    server->start("Xvfb",
+        { "-displayfd", "1", "-screen", "0", screen, "-dpi", "96", "-nolisten", "tcp",
+            "-noreset" });
+    if (!server->waitForStarted(waits::Patience)) {
+        error = "Xvfb does not start (scripts/setup --test installs it): " + server->errorString();
+        return false;
+    }
+    QByteArray number;
+    waitUntil([&] {
+        number += server->readAllStandardOutput();
+        return number.contains('\n') || server->state() == QProcess::NotRunning;
+    });
+    bool isNumber = false;
+    number.trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        error = "Xvfb with the screen " + screen + " gave no display number";
+        return false;
+    }
+    display = ":" + QString::fromLatin1(number.trimmed());
+    return true;
 }
 
 void finish(std::unique_ptr<QProcess>& process)
@@ -29,9 +63,9 @@ void finish(std::unique_ptr<QProcess>& process)
         return;
     if (process->state() != QProcess::NotRunning) {
         process->terminate();
-        if (!process->waitForFinished(3000)) {
+        if (!process->waitForFinished(waits::Patience)) {
             process->kill();
-            process->waitForFinished(3000);
+            process->waitForFinished(waits::Patience);
         }
     }
     process.reset();

@@ -19,6 +19,11 @@ void dieWithParent();
 QByteArray run(const QString& tool, const QStringList& arguments,
     const QProcessEnvironment& environment, bool* ok = nullptr);
 
+// Starts an Xvfb at 96 DPI on a free display, its screen as Xvfb names one ("1024x768x24"), and
+// waits for it to say which display it took; on failure says why.
+bool startXvfb(
+    std::unique_ptr<QProcess>& server, const QString& screen, QString& display, QString& error);
+
 // Ends a process, by force if it does not end when asked.
 void finish(std::unique_ptr<QProcess>& process);
 

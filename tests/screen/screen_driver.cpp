@@ -1,5 +1,7 @@
 #include "screen_driver.h"
 
+#include "poll.h"
+
 #include <QFile>
 
 std::unique_ptr<ScreenDriver> ScreenDriver::create(const QString& desktop, const QString& program)
@@ -25,12 +27,19 @@ bool ScreenDriver::launch(QProcess& game, const QStringList& arguments,
     const QProcessEnvironment& environment, QString& error)
 {
     startProgram(game, program(), arguments, environment);
-    if (!game.waitForStarted(5000)) {
+    if (!game.waitForStarted(waits::Patience)) {
         error = game.errorString();
         return false;
     }
     pid = game.processId();
     return true;
+}
+
+bool ScreenDriver::focus(Window window) const
+{
+    if (focused() == window)
+        return true;
+    return activate(window) && waitUntil([&] { return focused() == window; });
 }
 
 std::unique_ptr<ScreenDriver> ScreenDriver::unmanaged(QString& error) const

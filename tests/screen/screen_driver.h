@@ -84,8 +84,12 @@ public:
     virtual QRect clientArea(Window window) const = 0;
     // The game's window that has the keyboard focus; 0 if none has.
     virtual Window focused() const = 0;
-    // Focuses the window as a click on its title bar does; true once it has the focus.
-    virtual bool focus(Window window) const = 0;
+    // Asks the desktop to focus the window, as a click on its title bar does, without waiting
+    // for it: a window the game keeps from the focus (one a message box holds) never gets it.
+    // True when the desktop took the request.
+    virtual bool activate(Window window) const = 0;
+    // The same, and waits for it; true once the window has the focus.
+    bool focus(Window window) const;
     // Types key names as the X tools spell them ("8", "Escape", "alt+n"), in order, into the
     // focused window.
     virtual void type(const QStringList& keys) const = 0;

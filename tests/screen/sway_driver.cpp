@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int ToolTimeout = 10000;
 // The compositor's background, as its config paints it.
 constexpr QRgb Backdrop = qRgb(0x30, 0x30, 0x30);
 
@@ -190,11 +189,7 @@ public:
         return 0;
     }
 
-    bool focus(Window window) const override
-    {
-        return command("focus", qint64(window))
-            && pollFor(3000, [&] { return focused() == window; });
-    }
+    bool activate(Window window) const override { return command("focus", qint64(window)); }
 
     void type(const QStringList& keys) const override
     {
@@ -222,7 +217,7 @@ public:
         // A window that has just opened may still be moving into the place the compositor gives
         // it (its frame comes a moment later): click where it has settled, as the screen shows it.
         QRect before, now;
-        const bool settled = pollFor(3000, [&] {
+        const bool settled = waitUntil([&] {
             before = now;
             now = clientArea(window);
             if (now.isEmpty() || now != before)
@@ -354,7 +349,7 @@ private:
                            .arg(layout.height())
                            .toLatin1());
         QByteArray said;
-        pollFor(ToolTimeout, [&] {
+        waitUntil([&] {
             said += pointer->readAllStandardOutput();
             return said.contains('\n') || pointer->state() == QProcess::NotRunning;
         });
@@ -429,13 +424,13 @@ bool SwayDriver::start(QString& error)
     compositor->setStandardOutputFile(base.filePath("sway.log"));
     compositor->setStandardErrorFile(base.filePath("sway.log"), QIODevice::Append);
     startProgram(*compositor, "sway", { "-c", configCopy }, env);
-    if (!compositor->waitForStarted(ToolTimeout)) {
+    if (!compositor->waitForStarted(waits::Patience)) {
         error = "sway does not start (scripts/setup --test installs it): "
             + compositor->errorString();
         return false;
     }
     // Ready when its sockets are there, its IPC answers and XWayland's display is known.
-    const bool ready = pollFor(ToolTimeout, [this] {
+    const bool ready = waitUntil([this] {
         if (compositor->state() == QProcess::NotRunning)
             return true;
         waylandDisplay = QDir(runtimeDir).relativeFilePath(firstEntry(runtimeDir, "wayland-*"));
@@ -465,7 +460,7 @@ bool SwayDriver::startInputDevices(QString& error)
     keyboard->setProcessEnvironment(toolEnvironment());
     keyboard->setChildProcessModifier(processes::dieWithParent);
     keyboard->start("wtype", { "-s", "86400000" });
-    if (!keyboard->waitForStarted(ToolTimeout)) {
+    if (!keyboard->waitForStarted(waits::Patience)) {
         error = "wtype does not start: " + keyboard->errorString();
         return false;
     }
@@ -475,7 +470,7 @@ bool SwayDriver::startInputDevices(QString& error)
     pointer->setChildProcessModifier(processes::dieWithParent);
     pointer->start(TAVREL_POINTER, QStringList {});
     QByteArray said;
-    pollFor(ToolTimeout, [&] {
+    waitUntil([&] {
         said += pointer->readAllStandardOutput();
         return said.contains('\n') || pointer->state() == QProcess::NotRunning;
     });

@@ -9,7 +9,6 @@
 #include "test_files.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -36,6 +35,9 @@ namespace {
 QPoint shipPlace(float left, float top) { return toPixels(Place { left, top }); }
 
 const QPoint MovedShip = shipPlace(1800, 1700);
+
+// How long a held key is down: long enough for it to repeat many times.
+constexpr int KeyHeldMilliseconds = 1000;
 
 QStringList repeated(const QString& key, int times)
 {
@@ -142,12 +144,13 @@ private:
     void waitForFirstFrame(int pixelScale);
     // The game window's client area as the screen shows it now.
     QImage shoot();
-    void waitForWindow(const QString& title, Window& window, int milliseconds = 5000);
+    void waitForWindow(const QString& title, Window& window);
     void waitForNoWindow(const QString& title);
     void expectFocus(Window window);
     void typeIntoGame(const QStringList& keys);
     void expectShipAt(QPoint place);
     void currentEnemies(QList<int>& enemies);
+    void pausedEnemies(QList<int>& enemies);
     // Watches the field long enough for running enemies to move many steps.
     void expectStill(const QList<int>& enemies);
     void expectMoving(const QList<int>& enemies);
@@ -165,6 +168,8 @@ private:
     // Those windows stay as they are, and the game runs, for a while.
     void expectWindowsStay(const QList<QPair<QString, Window>>& windows);
     QString gameState() const;
+    // Saves the last picture of the game window and one of the whole screen, for a failed test.
+    void keepPictures();
 
     std::unique_ptr<ScreenDriver> driver;
     field::Pictures pictures;
@@ -193,7 +198,10 @@ void TestScreen::init()
     if (QStringList { "crispAtScaleTwo", "showingAnOpenWindowRaisesIt" }.contains(
             QTest::currentTestFunction()))
         return;
-    CHECKED(startGame());
+    startGame();
+    // No cleanup runs after a failed init: what the screen showed is kept here.
+    if (QTest::currentTestFailed())
+        keepPictures();
 }
 
 void TestScreen::startGame(
@@ -203,7 +211,7 @@ void TestScreen::startGame(
     game->setProcessChannelMode(QProcess::MergedChannels);
     QString error;
     QVERIFY2(driver->launch(*game, arguments, environment, error), qPrintable(error));
-    CHECKED(waitForWindow("game", gameWindow, 10000));
+    CHECKED(waitForWindow("game", gameWindow));
     CHECKED(waitForFirstFrame(pixelScale));
     // At a scale of its own the scenario compares the window's size itself.
     if (pixelScale == 1)
@@ -218,13 +226,12 @@ void TestScreen::waitForFirstFrame(int pixelScale)
     const auto scaled = [pixelScale](const QRect& area) {
         return QRect(area.topLeft() * pixelScale, area.size() * pixelScale);
     };
-    QVERIFY2(pollFor(5000,
-                 [&] {
-                     client = driver->clientArea(gameWindow);
-                     return field::shows(shoot(), ShipStart * pixelScale, ship)
-                         && field::count(last, scaled(ScoreArea), Green) > 0
-                         && field::count(last, scaled(LivesArea), Red) > 0;
-                 }),
+    QVERIFY2(waitUntil([&] {
+        client = driver->clientArea(gameWindow);
+        return field::shows(shoot(), ShipStart * pixelScale, ship)
+            && field::count(last, scaled(ScoreArea), Green) > 0
+            && field::count(last, scaled(LivesArea), Red) > 0;
+    }),
         "the game window is not drawn");
 }
 
@@ -241,7 +248,7 @@ void TestScreen::endGame()
 {
     if (game && game->state() != QProcess::NotRunning) {
         game->kill();
-        game->waitForFinished(3000);
+        game->waitForFinished(waits::Patience);
     }
     game.reset();
     gameWindow = 0;
@@ -249,22 +256,26 @@ void TestScreen::endGame()
 
 void TestScreen::cleanup()
 {
-    if (QTest::currentTestFailed()) {
-        QString name = QString("screen-%1-%2").arg(driver->name(), QTest::currentTestFunction());
-        if (QTest::currentDataTag())
-            name += QString("-%1").arg(QTest::currentDataTag()).replace(' ', '_');
-        const QString path = QDir::current().absoluteFilePath(name + ".png");
-        if (!last.isNull() && last.save(path))
-            qInfo("last screenshot of the game window: %s", qPrintable(path));
-        const QString screen = QDir::current().absoluteFilePath(name + "-screen.png");
-        if (driver->grab(driver->screen()).save(screen))
-            qInfo("the whole screen: %s", qPrintable(screen));
-        if (game)
-            qInfo("%s", qPrintable(gameState()));
-    }
+    if (QTest::currentTestFailed())
+        keepPictures();
     endGame();
     last = QImage();
     driver->reset();
+}
+
+void TestScreen::keepPictures()
+{
+    QString name = QString("screen-%1-%2").arg(driver->name(), QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        name += QString("-%1").arg(QTest::currentDataTag()).replace(' ', '_');
+    const QString path = QDir::current().absoluteFilePath(name + ".png");
+    if (!last.isNull() && last.save(path))
+        qInfo("last screenshot of the game window: %s", qPrintable(path));
+    const QString screen = QDir::current().absoluteFilePath(name + "-screen.png");
+    if (driver->grab(driver->screen()).save(screen))
+        qInfo("the whole screen: %s", qPrintable(screen));
+    if (game)
+        qInfo("%s", qPrintable(gameState()));
 }
 
 void TestScreen::cleanupTestCase()
@@ -287,10 +298,10 @@ QImage TestScreen::shoot()
     return last;
 }
 
-void TestScreen::waitForWindow(const QString& title, Window& window, int milliseconds)
+void TestScreen::waitForWindow(const QString& title, Window& window)
 {
     QList<Window> found;
-    const bool shown = pollFor(milliseconds, [&] {
+    const bool shown = waitUntil([&] {
         found = driver->windows(title);
         return !found.isEmpty() || game->state() == QProcess::NotRunning;
     });
@@ -302,14 +313,14 @@ void TestScreen::waitForWindow(const QString& title, Window& window, int millise
 
 void TestScreen::waitForNoWindow(const QString& title)
 {
-    QVERIFY2(pollFor(5000, [&] { return driver->windows(title).isEmpty(); }),
+    QVERIFY2(waitUntil([&] { return driver->windows(title).isEmpty(); }),
         qPrintable(QString("the window \"%1\" stays").arg(title)));
 }
 
 void TestScreen::expectFocus(Window window)
 {
     Window focused = 0;
-    const bool held = pollFor(3000, [&] { return (focused = driver->focused()) == window; });
+    const bool held = waitUntil([&] { return (focused = driver->focused()) == window; });
     const QString holder = focused ? driver->title(focused) : QString();
     QVERIFY2(held,
         qPrintable(QString("\"%1\" has not the focus; %2 has it")
@@ -326,7 +337,7 @@ void TestScreen::typeIntoGame(const QStringList& keys)
 void TestScreen::expectShipAt(QPoint place)
 {
     // An enemy passing over the ship hides part of it for a moment.
-    if (pollFor(3000, [&] { return field::shows(shoot(), place, pictures.ship); }))
+    if (waitUntil([&] { return field::shows(shoot(), place, pictures.ship); }))
         return;
     const QRect magenta = field::boundsOf(last, PlayField, Magenta);
     QFAIL(qPrintable(QString("the ship is not at %1,%2; magenta spans %3,%4 to %5,%6")
@@ -341,6 +352,11 @@ void TestScreen::expectShipAt(QPoint place)
 void TestScreen::currentEnemies(QList<int>& enemies)
 {
     field::currentEnemies([this] { return shoot(); }, pictures, enemies);
+}
+
+void TestScreen::pausedEnemies(QList<int>& enemies)
+{
+    field::pausedEnemies([this] { return shoot(); }, pictures, enemies);
 }
 
 void TestScreen::expectStill(const QList<int>& enemies)
@@ -383,8 +399,8 @@ void TestScreen::answer(Window window, const QStringList& keys, QPoint button)
 
 void TestScreen::expectCleanExit()
 {
-    QVERIFY2(pollFor(5000, [&] { return game->state() == QProcess::NotRunning; }),
-        "the game does not end");
+    QVERIFY2(
+        waitUntil([&] { return game->state() == QProcess::NotRunning; }), "the game does not end");
     QCOMPARE(game->exitStatus(), QProcess::NormalExit);
     QCOMPARE(game->exitCode(), 0);
 }
@@ -403,7 +419,7 @@ void TestScreen::forge(Window window, const QString& event)
     forger.setProcessChannelMode(QProcess::MergedChannels);
     driver->startProgram(
         forger, TAVREL_FORGE_EVENT, { event, QString::number(window) }, driver->environment());
-    QVERIFY(forger.waitForFinished(5000));
+    QVERIFY(forger.waitForFinished(waits::Patience));
     QVERIFY2(forger.exitStatus() == QProcess::NormalExit && forger.exitCode() == 0,
         forger.readAll().constData());
 }
@@ -413,15 +429,22 @@ void TestScreen::expectWindowsStay(const QList<QPair<QString, Window>>& windows)
     // A quit window, unless it is one of them, would say that the game window went.
     const bool quitListed = std::any_of(
         windows.begin(), windows.end(), [](const auto& shown) { return shown.first == "Quit"; });
-    QElapsedTimer watched;
-    watched.start();
-    while (watched.elapsed() < 1500) {
-        QVERIFY2(game->state() == QProcess::Running, qPrintable(gameState()));
-        for (const auto& [title, window] : windows)
-            QVERIFY2(driver->windows(title) == QList<Window> { window },
-                qPrintable(QString("the window \"%1\" went or came anew").arg(title)));
-        QVERIFY2(quitListed || driver->windows("Quit").isEmpty(), "the quit window opened");
-    }
+    QString what;
+    const bool stayed = holdsThroughout([&] {
+        if (game->state() != QProcess::Running) {
+            what = gameState();
+            return false;
+        }
+        for (const auto& [title, window] : windows) {
+            if (driver->windows(title) != QList<Window> { window }) {
+                what = QString("the window \"%1\" went or came anew").arg(title);
+                return false;
+            }
+        }
+        what = "the quit window opened";
+        return quitListed || driver->windows("Quit").isEmpty();
+    });
+    QVERIFY2(stayed, qPrintable(what));
 }
 
 void TestScreen::designedLayout()
@@ -429,11 +452,25 @@ void TestScreen::designedLayout()
     QCOMPARE(driver->title(gameWindow), QString("game"));
     QCOMPARE(client.size(), ClientSize);
     CHECKED(expectFocus(gameWindow));
-    const QStringList problems = layoutProblems(start, pictures);
-    // A frame caught while being drawn gets another look, while the enemies are still early.
-    const bool drawnLater = !problems.isEmpty()
-        && pollFor(1000, [&] { return layoutProblems(shoot(), pictures).isEmpty(); });
-    QVERIFY2(problems.isEmpty() || drawnLater, qPrintable(problems.join("; ")));
+    // The layout shows whole only in the game's first ticks: then a square crosses the ship. A
+    // frame caught while being drawn gets another look; a game whose frames came too late for
+    // that (on a busy machine) is started again.
+    QStringList problems = layoutProblems(start, pictures);
+    const bool shown = problems.isEmpty() || waitUntil([&] {
+        problems = layoutProblems(shoot(), pictures);
+        if (problems.isEmpty())
+            return true;
+        const auto enemies = field::enemies(last, pictures);
+        if (!enemies || !field::ticksToReach(*enemies, EarlyTicks)) {
+            endGame();
+            waitForNoWindow("game");
+            startGame();
+        }
+        return QTest::currentTestFailed();
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(shown, qPrintable(problems.join("; ")));
 }
 
 // A task bar lists each window under the desktop entry that matches the window's class (an X
@@ -586,11 +623,10 @@ void TestScreen::shot()
     CHECKED(typeIntoGame(keys));
     CHECKED(expectShipAt(shipAfter));
     if (hits) {
-        QVERIFY2(pollFor(2000,
-                     [&] {
-                         return field::findInRow(shoot(), SquareRow, pictures.square).isEmpty()
-                             && last.copy(ScoreArea) != start.copy(ScoreArea);
-                     }),
+        QVERIFY2(waitUntil([&] {
+            return field::findInRow(shoot(), SquareRow, pictures.square).isEmpty()
+                && last.copy(ScoreArea) != start.copy(ScoreArea);
+        }),
             "the squares stay, or the score stays");
     } else {
         QCOMPARE(field::findInRow(last, SquareRow, pictures.square).size(), 2);
@@ -606,25 +642,33 @@ void TestScreen::enemiesDrift()
     // Out of the squares' row, so that none of them meets the ship and disappears.
     CHECKED(typeIntoGame({ "8" }));
     CHECKED(expectShipAt(MovedShip));
-    QList<int> from;
-    CHECKED(currentEnemies(from));
-    std::optional<QList<int>> to;
-    QVERIFY2(pollFor(3000,
-                 [&] {
-                     to = field::enemies(shoot(), pictures);
-                     return to && from[4] - (*to)[4] >= 100;
-                 }),
-        "the first square does not cover 100 pixels");
-    double squares = 0, circles = 0;
-    for (int index = 0; index < 6; ++index) {
-        const int moved = from[index] - (*to)[index];
-        QVERIFY2(moved > 0,
-            qPrintable(QString("enemy %1 did not move left: %2 to %3")
-                           .arg(index)
-                           .arg(from[index])
-                           .arg((*to)[index])));
-        (index < 4 ? circles : squares) += moved;
-    }
+    // Counted over frames, not time: between two frames every enemy moves left or stays, but for
+    // a pair across which one came back at the right edge, which does not count.
+    QList<int> moved(6, 0);
+    std::optional<QList<int>> previous;
+    QString seen;
+    const bool far = waitUntil([&] {
+        const auto now = field::enemies(shoot(), pictures);
+        if (!now)
+            return false;
+        if (previous) {
+            QList<int> step(6);
+            for (int index = 0; index < 6; ++index)
+                step[index] = (*previous)[index] - (*now)[index];
+            if (std::all_of(step.begin(), step.end(), [](int pixels) { return pixels >= 0; })) {
+                for (int index = 0; index < 6; ++index)
+                    moved[index] += step[index];
+            }
+        }
+        previous = now;
+        seen = field::describe(moved);
+        // Each square 100 pixels or more, each circle 50 or more: many steps of each.
+        return std::all_of(
+                   moved.begin(), moved.begin() + 4, [](int pixels) { return pixels >= 50; })
+            && moved[4] >= 100 && moved[5] >= 100;
+    });
+    QVERIFY2(far, qPrintable("the enemies went only " + seen + " pixels left"));
+    const double squares = moved[4] + moved[5], circles = moved[0] + moved[1] + moved[2] + moved[3];
     const double ratio = (squares / 2) / (circles / 4);
     QVERIFY2(ratio > 1.6 && ratio < 2.5,
         qPrintable(QString("squares go %1 times as fast as circles").arg(ratio)));
@@ -634,16 +678,18 @@ void TestScreen::contactsCostLives()
 {
     // No key: the ship waits in the squares' row and the first one reaches it after 75 ticks.
     const QImage threeLives = start.copy(LivesArea);
-    QVERIFY2(pollFor(4000, [&] { return shoot().copy(LivesArea) != threeLives; }),
+    QVERIFY2(waitUntil([&] { return shoot().copy(LivesArea) != threeLives; }),
         "no square meets the ship");
-    // The square that met the ship is gone instead of passing on; the other is still coming.
+    // A square meets the ship once it has crossed it, a step left of the ship's left edge: the
+    // one that met it is gone instead of passing on, and none is seen further left, however late
+    // this picture was taken.
+    const int meeting = toPixels(Image1Start.left - EnemyStep);
     for (int square : field::findInRow(last, SquareRow, pictures.square))
-        QVERIFY2(square > ShipStart.x() + pictures.ship.width(),
-            qPrintable(QString("a square goes on at %1").arg(square)));
+        QVERIFY2(square >= meeting, qPrintable(QString("a square goes on at %1").arg(square)));
     QVERIFY2(last.copy(ScoreArea) == start.copy(ScoreArea), "a contact changed the score");
 
     const QImage twoLives = last.copy(LivesArea);
-    QVERIFY2(pollFor(4000, [&] { return shoot().copy(LivesArea) != twoLives; }),
+    QVERIFY2(waitUntil([&] { return shoot().copy(LivesArea) != twoLives; }),
         "the second square does not meet the ship");
     QVERIFY(last.copy(LivesArea) != threeLives);
 }
@@ -663,12 +709,12 @@ void TestScreen::gameOver()
     // Up to the first circle's row, a shot for 2 points, and back to meet the squares.
     CHECKED(typeIntoGame(repeated("8", 12) + QStringList { "5" } + repeated("2", 12)));
     CHECKED(expectShipAt(ShipStart));
-    QVERIFY2(pollFor(2000, [&] { return shoot().copy(ScoreArea) != start.copy(ScoreArea); }),
+    QVERIFY2(waitUntil([&] { return shoot().copy(ScoreArea) != start.copy(ScoreArea); }),
         "the shot did not score");
 
     // Four contacts, with enemies coming back at the right edge for the third and fourth.
     Window box = 0;
-    CHECKED(waitForWindow("Tavrel", box, 20000));
+    CHECKED(waitForWindow("Tavrel", box));
     CHECKED(expectFocus(box));
     // In front of the game window: over it, and what the screen shows there is the box.
     const QRect boxArea = driver->clientArea(box);
@@ -677,36 +723,30 @@ void TestScreen::gameOver()
                        .arg(boxArea.x())
                        .arg(boxArea.y())));
     // (A compositing desktop shows a window a frame or two after it has mapped it.)
-    QVERIFY2(pollFor(2000,
-                 [&] {
-                     const QImage shown = driver->grab(boxArea);
-                     return field::count(shown, shown.rect(), Background) == 0;
-                 }),
+    QVERIFY2(waitUntil([&] {
+        const QImage shown = driver->grab(boxArea);
+        return field::count(shown, shown.rect(), Background) == 0;
+    }),
         "the game shows through the box");
     QVERIFY(driver->putAside(box));
-    QVERIFY2(pollFor(2000, [&] { return shoot().copy(LivesArea) != start.copy(LivesArea); }),
+    QVERIFY2(waitUntil([&] { return shoot().copy(LivesArea) != start.copy(LivesArea); }),
         "the lives do not show the last one lost");
 
     // The player may bring the game window forward over its box (an X client hands the focus
     // back to the box at once); the box still holds the game: keys typed now do nothing.
-    driver->focus(gameWindow);
+    driver->activate(gameWindow);
     driver->type({ "8" });
-    QElapsedTimer watched;
-    watched.start();
-    while (watched.elapsed() < 600) {
-        const QImage shot = shoot();
-        QVERIFY2(field::shows(shot, ShipStart, pictures.ship), "a key moved the ship");
-    }
+    QVERIFY2(holdsThroughout([&] { return field::shows(shoot(), ShipStart, pictures.ship); }),
+        "a key moved the ship");
     QVERIFY(driver->focus(box));
     driver->type({ key });
     CHECKED(waitForNoWindow("Tavrel"));
     CHECKED(expectFocus(gameWindow));
     // The next contact is more than a second away.
-    QVERIFY2(pollFor(1000,
-                 [&] {
-                     return shoot().copy(LivesArea) == start.copy(LivesArea)
-                         && last.copy(ScoreArea) == start.copy(ScoreArea);
-                 }),
+    QVERIFY2(waitUntil([&] {
+        return shoot().copy(LivesArea) == start.copy(LivesArea)
+            && last.copy(ScoreArea) == start.copy(ScoreArea);
+    }),
         "the counters do not read 3 and 0 again");
 }
 
@@ -729,7 +769,7 @@ void TestScreen::pauseThroughBanner()
     CHECKED(openAbout(about));
     CHECKED(expectFocus(about));
     QList<int> paused;
-    CHECKED(currentEnemies(paused));
+    CHECKED(pausedEnemies(paused));
     CHECKED(expectStill(paused));
 
     CHECKED(answer(about, keys, AboutOk));
@@ -744,7 +784,7 @@ void TestScreen::aboutCloseBoxKeepsPause()
     Window about = 0;
     CHECKED(openAbout(about));
     QList<int> paused;
-    CHECKED(currentEnemies(paused));
+    CHECKED(pausedEnemies(paused));
 
     QVERIFY(driver->close(about));
     CHECKED(waitForNoWindow("About Tavrel"));
@@ -871,7 +911,7 @@ void TestScreen::closingGameThenNo()
     // A shot that scores and a moved ship: the game is no longer as designed.
     CHECKED(typeIntoGame({ "5", "8" }));
     CHECKED(expectShipAt(MovedShip));
-    QVERIFY2(pollFor(2000, [&] { return shoot().copy(ScoreArea) != start.copy(ScoreArea); }),
+    QVERIFY2(waitUntil([&] { return shoot().copy(ScoreArea) != start.copy(ScoreArea); }),
         "the shot did not score");
 
     const Window closed = gameWindow;
@@ -885,12 +925,11 @@ void TestScreen::closingGameThenNo()
     CHECKED(waitForWindow("game", gameWindow));
     QVERIFY(gameWindow != closed);
     CHECKED(waitForFirstFrame(1));
-    QVERIFY2(pollFor(2000,
-                 [&] {
-                     return field::shows(shoot(), ShipStart, pictures.ship)
-                         && last.copy(ScoreArea) == start.copy(ScoreArea)
-                         && last.copy(LivesArea) == start.copy(LivesArea);
-                 }),
+    QVERIFY2(waitUntil([&] {
+        return field::shows(shoot(), ShipStart, pictures.ship)
+            && last.copy(ScoreArea) == start.copy(ScoreArea)
+            && last.copy(LivesArea) == start.copy(LivesArea);
+    }),
         "the new game window is not a fresh game");
     const auto enemies = field::enemies(last, pictures);
     QVERIFY2(enemies && field::ticksToReach(*enemies, EarlyTicks),
@@ -920,7 +959,7 @@ void TestScreen::refusedActivationOnlyMarksUrgent()
     Window quit = 0;
     CHECKED(askFromMovedGame(quit));
     driver->type({ "Tab", "space" });
-    QVERIFY2(pollFor(3000, [&] { return driver->isUrgent(gameWindow); }),
+    QVERIFY2(waitUntil([&] { return driver->isUrgent(gameWindow); }),
         "the game window does not ask for attention");
     CHECKED(expectFocus(quit));
 }
@@ -951,7 +990,7 @@ void TestScreen::minimisedWindowComesBack()
         shown = gameWindow;
     } else {
         CHECKED(openAbout(shown));
-        CHECKED(currentEnemies(paused));
+        CHECKED(pausedEnemies(paused));
     }
     const QRect before = driver->clientArea(shown);
     QVERIFY2(driver->minimise(shown), "the desktop does not minimise the window");
@@ -961,8 +1000,8 @@ void TestScreen::minimisedWindowComesBack()
     else
         QVERIFY(driver->click(gameWindow, Banner));
 
-    QVERIFY2(pollFor(3000, [&] { return driver->isViewable(shown); }),
-        "the minimised window stays hidden");
+    QVERIFY2(
+        waitUntil([&] { return driver->isViewable(shown); }), "the minimised window stays hidden");
     CHECKED(expectFocus(shown));
     // The same window, where it was, and the same game.
     QCOMPARE(driver->windows(window), QList<Window> { shown });
@@ -981,7 +1020,7 @@ void TestScreen::escapeAfterSystemInfoMessage()
     Window about = 0;
     CHECKED(openAbout(about));
     QList<int> paused;
-    CHECKED(currentEnemies(paused));
+    CHECKED(pausedEnemies(paused));
 
     QVERIFY(driver->focus(about));
     driver->type({ "alt+s" });
@@ -1036,11 +1075,11 @@ void TestScreen::heldKeyOnSystemInfo()
     CHECKED(openAbout(about));
     QVERIFY(driver->focus(about));
     driver->type({ "Tab" }); // the focus from OK to "System Info..."
-    driver->hold(key, 1000);
+    driver->hold(key, KeyHeldMilliseconds);
 
     const auto started = [&] { return int(fileLines(log).size()); };
     if (starts > 0)
-        QVERIFY2(pollFor(3000, [&] { return started() >= starts; }), "the program never starts");
+        QVERIFY2(waitUntil([&] { return started() >= starts; }), "the program never starts");
     if (aboutStays) {
         QCOMPARE(driver->windows("About Tavrel"), QList<Window> { about });
         // Escape comes after every repeat of the held key: once it has closed the window, the
@@ -1062,16 +1101,15 @@ void TestScreen::heldDigitKeepsMoving()
     // Buttons click once for a held key; the game's own keys repeat, and the ship keeps going.
     CHECKED(typeIntoGame({ "8" }));
     CHECKED(expectShipAt(MovedShip));
-    driver->hold("6", 1000);
-    QVERIFY2(pollFor(3000,
-                 [&] {
-                     const QImage shot = shoot();
-                     for (int left = 2100; left <= 6900; left += 100) {
-                         if (field::shows(shot, shipPlace(left, 1700), pictures.ship))
-                             return true;
-                     }
-                     return false;
-                 }),
+    driver->hold("6", KeyHeldMilliseconds);
+    QVERIFY2(waitUntil([&] {
+        const QImage shot = shoot();
+        for (int left = 2100; left <= 6900; left += 100) {
+            if (field::shows(shot, shipPlace(left, 1700), pictures.ship))
+                return true;
+        }
+        return false;
+    }),
         "a held 6 moved the ship less than three steps");
 }
 
@@ -1093,7 +1131,7 @@ void TestScreen::frameLeftToTheGame()
 {
     SKIP_IF(driver->lacks(Feature::FrameLeftToProgram));
     QVERIFY(driver->leaveFrameToProgram(gameWindow));
-    QVERIFY2(pollFor(5000, [&] { return driver->clientArea(gameWindow).size() == ClientSize; }),
+    QVERIFY2(waitUntil([&] { return driver->clientArea(gameWindow).size() == ClientSize; }),
         qPrintable(QString("the client area in the game's own frame is %1 x %2")
                        .arg(driver->clientArea(gameWindow).width())
                        .arg(driver->clientArea(gameWindow).height())));
@@ -1181,7 +1219,7 @@ void TestScreen::windowTakenAway()
     QList<int> paused;
     if (window == "About Tavrel") {
         CHECKED(openAbout(taken));
-        CHECKED(currentEnemies(paused));
+        CHECKED(pausedEnemies(paused));
     } else if (window == "Quit") {
         driver->type({ "Escape" });
         CHECKED(waitForWindow(window, taken));
@@ -1218,7 +1256,7 @@ void TestScreen::windowTakenAway()
         // The same window, where it was, with what it held.
         QCOMPARE(back, taken);
         // The game moves it back once the desktop has placed it anew: that takes a turn or two.
-        QTRY_COMPARE_WITH_TIMEOUT(driver->clientArea(back), before, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(driver->clientArea(back), before, waits::Patience);
     } else {
         QVERIFY(back != taken);
         if (window == "About Tavrel")
@@ -1250,11 +1288,11 @@ void TestScreen::messageBoxTakenAway()
     SKIP_IF(driver->lacks(Feature::TakeAway));
     // The ship waits in the squares' row: four of them meet it, and the game is over.
     Window box = 0;
-    CHECKED(waitForWindow("Tavrel", box, 30000));
+    CHECKED(waitForWindow("Tavrel", box));
     QVERIFY(driver->putAside(box));
 
     QVERIFY(driver->unmap(box));
-    QVERIFY2(pollFor(3000, [&] { return driver->windows("Tavrel") == QList<Window> { box }; }),
+    QVERIFY2(waitUntil([&] { return driver->windows("Tavrel") == QList<Window> { box }; }),
         "the unmapped box does not come back");
 
     CHECKED(takeAway(box, "destroyed"));
@@ -1279,16 +1317,14 @@ void TestScreen::showingAnOpenWindowRaisesIt()
     QVERIFY2(bare->launch(game, {}, bare->environment(), error), qPrintable(error));
     const auto only = [&](const QString& title) {
         QList<Window> found;
-        pollFor(10000, [&] { return (found = bare->windows(title)).size() == 1; });
+        waitUntil([&] { return (found = bare->windows(title)).size() == 1; });
         return found.size() == 1 ? found.front() : Window(0);
     };
     const Window shown = only("game");
     QVERIFY2(shown, "no game window shows");
-    QVERIFY2(pollFor(5000,
-                 [&] {
-                     return field::shows(
-                         bare->grab(bare->clientArea(shown)), ShipStart, pictures.ship);
-                 }),
+    QVERIFY2(waitUntil([&] {
+        return field::shows(bare->grab(bare->clientArea(shown)), ShipStart, pictures.ship);
+    }),
         "the game window is not drawn");
     // With no window manager, the X server gives the keys to the window the program focused.
     bare->type({ "Escape" });
@@ -1298,14 +1334,14 @@ void TestScreen::showingAnOpenWindowRaisesIt()
         const QList<Window> order = bare->stackingOrder();
         return order.indexOf(upper) > order.indexOf(lower) && order.indexOf(lower) >= 0;
     };
-    QVERIFY2(pollFor(3000, [&] { return above(quit, shown); }),
+    QVERIFY2(waitUntil([&] { return above(quit, shown); }),
         "the quit window does not open above the game");
 
     bare->type({ "alt+n" });
-    QVERIFY2(pollFor(3000, [&] { return above(shown, quit); }),
+    QVERIFY2(waitUntil([&] { return above(shown, quit); }),
         "\"No\" leaves the game window under the quit window");
     game.kill();
-    game.waitForFinished(3000);
+    game.waitForFinished(waits::Patience);
 }
 
 void TestScreen::closedByTheDesktopWhileABoxIsOpen_data()
@@ -1332,7 +1368,7 @@ void TestScreen::closedByTheDesktopWhileABoxIsOpen()
         CHECKED(typeIntoGame({ "8" }));
         CHECKED(expectShipAt(MovedShip));
         CHECKED(openAbout(closed));
-        CHECKED(currentEnemies(paused));
+        CHECKED(pausedEnemies(paused));
         QVERIFY(driver->focus(closed));
         driver->type({ "alt+s" });
         CHECKED(waitForWindow("Tavrel", box));
@@ -1343,7 +1379,7 @@ void TestScreen::closedByTheDesktopWhileABoxIsOpen()
             QVERIFY(driver->putAside(closed));
         }
         // The ship waits in the squares' row: four of them meet it, and the game is over.
-        CHECKED(waitForWindow("Tavrel", box, 30000));
+        CHECKED(waitForWindow("Tavrel", box));
     }
     CHECKED(expectFocus(box));
 
@@ -1409,7 +1445,7 @@ void TestScreen::forgedEventsChangeNothing()
         CHECKED(waitForWindow("Quit", quit));
     }
     CHECKED(answer(quit, {}, QuitNo));
-    QVERIFY2(pollFor(3000, [&] { return driver->isViewable(gameWindow); }),
+    QVERIFY2(waitUntil([&] { return driver->isViewable(gameWindow); }),
         "the game window stays unmapped");
     // The same window, where it was, with the same game.
     QCOMPARE(driver->windows("game"), QList<Window> { gameWindow });
@@ -1430,17 +1466,16 @@ void TestScreen::boxOpenedBehindAnotherProgram()
     driver->startProgram(
         other, xmessage, { "-geometry", "+700+40", "another program" }, driver->environment());
     Window front = 0;
-    QVERIFY2(pollFor(5000,
-                 [&] {
-                     front = driver->focused();
-                     return front != 0 && front != gameWindow;
-                 }),
+    QVERIFY2(waitUntil([&] {
+        front = driver->focused();
+        return front != 0 && front != gameWindow;
+    }),
         "the other program does not take the focus");
 
     // The ship waits in the squares' row: four of them meet it, and the game is over.
     Window box = 0;
-    CHECKED(waitForWindow("Tavrel", box, 30000));
-    QVERIFY2(pollFor(3000, [&] { return driver->isUrgent(box) || driver->isUrgent(gameWindow); }),
+    CHECKED(waitForWindow("Tavrel", box));
+    QVERIFY2(waitUntil([&] { return driver->isUrgent(box) || driver->isUrgent(gameWindow); }),
         "no window of the game asks for attention");
     QCOMPARE(driver->focused(), front);
     // What the player types goes to the program in front; the box waits.
@@ -1448,13 +1483,13 @@ void TestScreen::boxOpenedBehindAnotherProgram()
     CHECKED(expectWindowsStay({ { "Tavrel", box } }));
     QCOMPARE(driver->focused(), front);
 
-    driver->focus(gameWindow);
+    driver->activate(gameWindow);
     CHECKED(expectFocus(box));
     driver->type({ "Return" });
     CHECKED(waitForNoWindow("Tavrel"));
     CHECKED(expectFocus(gameWindow));
     other.kill();
-    other.waitForFinished(3000);
+    other.waitForFinished(waits::Patience);
 }
 
 QTEST_GUILESS_MAIN(TestScreen)

@@ -1,4 +1,5 @@
 #include "poll.h"
+#include "processes.h"
 #include "screen_driver.h"
 
 #include <QFile>
@@ -17,10 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Long enough for a start on a busy machine; a program still running then has hung.
-constexpr int EndTimeout = 20000;
-constexpr int WindowTimeout = 10000;
 
 struct Run {
     int status = 0; // as waitpid gives it
@@ -70,8 +67,7 @@ Run runToEnd(const QProcessEnvironment& environment, const QTemporaryDir& folder
     Run run;
     if (child < 0)
         return { -1, false, "fork failed" };
-    const bool ended
-        = pollFor(EndTimeout, [&] { return waitpid(child, &run.status, WNOHANG) != 0; });
+    const bool ended = waitUntil([&] { return waitpid(child, &run.status, WNOHANG) != 0; });
     if (!ended) {
         run.hung = true;
         kill(child, SIGKILL);
@@ -94,48 +90,6 @@ QString describe(const Run& run)
     return QString("status %1").arg(WEXITSTATUS(run.status));
 }
 
-// An X server of the depth asked for, with no window manager: what some machines and remote
-// sessions offer.
-class XServer {
-public:
-    bool start(int depth, QString& error)
-    {
-        server.setStandardErrorFile(QProcess::nullDevice());
-        server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        // -displayfd 1: the server takes a free display and writes its number to standard output.
-        server.start("Xvfb",
-            { "-displayfd", "1", "-screen", "0", QString("800x600x%1").arg(depth), "-nolisten",
-                "tcp" });
-        if (!server.waitForStarted(WindowTimeout)) {
-            error = "Xvfb does not start (scripts/setup --test installs it)";
-            return false;
-        }
-        QByteArray said;
-        pollFor(WindowTimeout, [&] {
-            said += server.readAllStandardOutput();
-            return said.contains('\n') || server.state() == QProcess::NotRunning;
-        });
-        bool isNumber = false;
-        const int number = said.trimmed().toInt(&isNumber);
-        if (!isNumber) {
-            error = QString("Xvfb at depth %1 gave no display number").arg(depth);
-            return false;
-        }
-        display = QString(":%1").arg(number);
-        return true;
-    }
-    ~XServer()
-    {
-        server.kill();
-        server.waitForFinished(3000);
-    }
-
-    QString display;
-
-private:
-    QProcess server;
-};
-
 QString literally(const QString& line)
 {
     return QRegularExpression::anchoredPattern(QRegularExpression::escape(line));
@@ -149,7 +103,7 @@ quint64 showGame(ScreenDriver& desktop, QProcess& game, const QStringList& argum
     QString error;
     QList<ScreenDriver::Window> windows;
     if (desktop.launch(game, arguments, environment, error))
-        pollFor(WindowTimeout, [&] {
+        waitUntil([&] {
             windows = desktop.windows("game");
             return !windows.isEmpty() || game.state() == QProcess::NotRunning;
         });
@@ -177,7 +131,7 @@ QByteArray noWindow(const QProcess& game, const QString& said)
 void end(QProcess& game)
 {
     game.kill();
-    game.waitForFinished(3000);
+    game.waitForFinished(waits::Patience);
 }
 
 } // namespace
@@ -195,6 +149,8 @@ private slots:
     void endsWithOneLine();
     void playsWithoutAStream_data();
     void playsWithoutAStream();
+    void playsAtDepth_data();
+    void playsAtDepth();
     void scaleFactors_data();
     void scaleFactors();
 };
@@ -276,17 +232,20 @@ void TestStartup::endsWithOneLine()
     QFETCH(Surroundings, surroundings);
     QFETCH(QString, line);
 
-    XServer server;
-    QString error;
+    // An X server of the depth asked for, with no window manager: what some machines and remote
+    // sessions offer.
+    std::unique_ptr<QProcess> server;
+    QString display, error;
     if (depth != 0)
-        QVERIFY2(server.start(depth, error), qPrintable(error));
+        QVERIFY2(processes::startXvfb(server, QString("800x600x%1").arg(depth), display, error),
+            qPrintable(error));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
     environment.insert("XDG_RUNTIME_DIR", folder.path());
     if (depth != 0)
-        environment.insert("DISPLAY", server.display);
+        environment.insert("DISPLAY", display);
     for (const QString& variable : variables) {
         if (variable.contains('='))
             environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
@@ -336,12 +295,12 @@ void TestStartup::playsWithoutAStream()
         *desktop, game, { "-c", "exec \"$0\" " + redirection, TAVREL_PROGRAM }, environment, said);
     QVERIFY2(window != 0, noWindow(game, said).constData());
     const QRect client = desktop->clientArea(window);
-    QVERIFY2(pollFor(WindowTimeout, [&] { return drawn(desktop->grab(client)); }),
-        "the game window is not drawn");
+    QVERIFY2(
+        waitUntil([&] { return drawn(desktop->grab(client)); }), "the game window is not drawn");
 
     // What Qt said as the program started comes while the game plays, not when it ends.
     if (listened) {
-        pollFor(WindowTimeout, [&] {
+        waitUntil([&] {
             said += QString::fromLocal8Bit(game.readAllStandardError());
             return said.contains("XDG_RUNTIME_DIR") && said.contains("tavrel-nonexistent");
         });
@@ -349,6 +308,44 @@ void TestStartup::playsWithoutAStream()
             qPrintable("the start's warnings are not there: " + said));
     }
     QCOMPARE(game.state(), QProcess::Running);
+    end(game);
+}
+
+void TestStartup::playsAtDepth_data()
+{
+    QTest::addColumn<int>("depth");
+    // 15 bits, the fewest it draws on, beside the 8 that it refuses.
+    QTest::newRow("15 bits") << 15;
+    QTest::newRow("16 bits") << 16;
+    QTest::newRow("24 bits") << 24;
+}
+
+void TestStartup::playsAtDepth()
+{
+    QFETCH(int, depth);
+
+    std::unique_ptr<QProcess> server;
+    QString display, error;
+    QVERIFY2(processes::startXvfb(server, QString("800x600x%1").arg(depth), display, error),
+        qPrintable(error));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = processes::withoutCallersDesktop();
+    environment.insert("DISPLAY", display);
+    environment.insert("XDG_RUNTIME_DIR", folder.path());
+    QProcess game;
+    game.setProcessEnvironment(environment);
+    game.setChildProcessModifier(processes::dieWithParent);
+    game.start(TAVREL_PROGRAM, QStringList {});
+    QVERIFY2(game.waitForStarted(waits::Patience), qPrintable(game.errorString()));
+    // Its window shows on that display; a refused depth would end the program instead.
+    const QStringList search { "search", "--onlyvisible", "--pid",
+        QString::number(game.processId()), "--name", "^game$" };
+    QVERIFY2(waitUntil([&] {
+        return !processes::run("xdotool", search, environment).trimmed().isEmpty()
+            || game.state() == QProcess::NotRunning;
+    }) && game.state() == QProcess::Running,
+        qPrintable("no game window; it said: " + game.readAllStandardError()));
     end(game);
 }
 

@@ -10,9 +10,6 @@
 
 namespace {
 
-// How long a window manager may take to announce itself on a busy machine.
-constexpr int ManagerTimeout = 30000;
-
 int field(const QByteArray& info, const char* name)
 {
     const QRegularExpression line(QString("%1:\\s*(-?\\d+)").arg(QRegularExpression::escape(name)));
@@ -44,40 +41,13 @@ X11Driver::~X11Driver() { stop(); }
 
 QString X11Driver::name() const { return withManager ? "x11" : "x11-unmanaged"; }
 
-bool X11Driver::startXServer(
-    std::unique_ptr<QProcess>& server, const QString& size, QString& display, QString& error)
-{
-    // -displayfd 1: the server takes a free display and writes its number to standard output.
-    server = std::make_unique<QProcess>();
-    server->setProcessChannelMode(QProcess::SeparateChannels);
-    server->setStandardErrorFile(QProcess::nullDevice());
-    server->setChildProcessModifier(processes::dieWithParent);
-    server->start("Xvfb",
-        { "-displayfd", "1", "-screen", "0", size + "x24", "-dpi", "96", "-nolisten", "tcp" });
-    if (!server->waitForStarted(10000)) {
-        error = "Xvfb does not start (scripts/setup --test installs it): " + server->errorString();
-        return false;
-    }
-    QByteArray number;
-    const bool announced = pollFor(10000, [&] {
-        number += server->readAllStandardOutput();
-        return number.contains('\n') || server->state() == QProcess::NotRunning;
-    });
-    if (!announced || !number.contains('\n')) {
-        error = "Xvfb gave no display number";
-        return false;
-    }
-    display = ":" + QString::fromLatin1(number).trimmed();
-    return true;
-}
-
 bool X11Driver::start(QString& error)
 {
     if (!runtimeDir.isValid()) {
         error = "no temporary folder";
         return false;
     }
-    if (!startXServer(server, "1024x768", display, error))
+    if (!processes::startXvfb(server, "1024x768x24", display, error))
         return false;
     if (!withManager)
         return true;
@@ -90,12 +60,12 @@ bool X11Driver::start(QString& error)
         windowManager->setStandardOutputFile(QProcess::nullDevice());
         windowManager->setStandardErrorFile(log);
         startProgram(*windowManager, "openbox", { "--sm-disable" }, toolEnvironment());
-        if (!windowManager->waitForStarted(10000)) {
+        if (!windowManager->waitForStarted(waits::Patience)) {
             error = "openbox does not start: " + windowManager->errorString();
             return false;
         }
         // wmctrl answers once a window manager has announced itself on the display.
-        const bool managed = pollFor(ManagerTimeout, [this] {
+        const bool managed = waitUntil([this] {
             bool ok = false;
             run("wmctrl", { "-m" }, &ok);
             return ok || windowManager->state() == QProcess::NotRunning;
@@ -187,12 +157,11 @@ ScreenDriver::Window X11Driver::focused() const
     return focus.trimmed().toULongLong();
 }
 
-bool X11Driver::focus(Window window) const
+bool X11Driver::activate(Window window) const
 {
-    if (focused() == window)
-        return true;
+    // The focus that follows tells whether it was taken, not xdotool's status.
     run("xdotool", { "windowactivate", QString::number(window) });
-    return pollFor(3000, [&] { return focused() == window; });
+    return true;
 }
 
 void X11Driver::type(const QStringList& keys) const { x_input::type(inputEnvironment(), keys); }
@@ -221,8 +190,7 @@ bool X11Driver::putAside(Window window) const
         { "windowmove", QString::number(window), QString::number(Aside.x()),
             QString::number(Aside.y()) });
     // The window manager may keep the frame, not the client area, at the place asked for.
-    return pollFor(
-        3000, [&] { return (clientArea(window).topLeft() - Aside).manhattanLength() < 80; });
+    return waitUntil([&] { return (clientArea(window).topLeft() - Aside).manhattanLength() < 80; });
 }
 
 QRect X11Driver::screen() const { return screenshot().rect(); }
@@ -253,7 +221,7 @@ QStringList X11Driver::entryNames(Window window) const
 bool X11Driver::minimise(Window window) const
 {
     run("xdotool", { "windowminimize", QString::number(window) });
-    return pollFor(3000, [&] { return !isViewable(window); });
+    return waitUntil([&] { return !isViewable(window); });
 }
 
 bool X11Driver::isViewable(Window window) const
@@ -304,8 +272,11 @@ bool X11Driver::isUrgent(Window window) const
 
 bool X11Driver::unmap(Window window) const
 {
-    run("xdotool", { "windowunmap", QString::number(window) });
-    return pollFor(3000, [&] { return !isViewable(window); });
+    // Done once the server has unmapped it: the game may map it again at once, as it does its
+    // message box, so no later look would find it unmapped.
+    bool ok = false;
+    run(TAVREL_TAKE_AWAY, { "unmap", QString::number(window) }, &ok);
+    return ok;
 }
 
 bool X11Driver::map(Window window) const
@@ -318,7 +289,7 @@ bool X11Driver::map(Window window) const
 bool X11Driver::destroy(Window window) const
 {
     bool ok = false;
-    run(TAVREL_DESTROY_WINDOW, { QString::number(window) }, &ok);
+    run(TAVREL_TAKE_AWAY, { "destroy", QString::number(window) }, &ok);
     return ok;
 }
 

@@ -27,7 +27,7 @@ public:
     QString title(Window window) const override;
     QRect clientArea(Window window) const override;
     Window focused() const override;
-    bool focus(Window window) const override;
+    bool activate(Window window) const override;
     void type(const QStringList& keys) const override;
     void hold(const QString& key, int milliseconds) const override;
     bool click(Window window, QPoint inClient) const override;
@@ -52,10 +52,6 @@ public:
     QList<Window> stackingOrder() const override;
 
 protected:
-    // Starts an Xvfb at 96 DPI of that size on a free display; on failure says why.
-    static bool startXServer(
-        std::unique_ptr<QProcess>& server, const QString& size, QString& display, QString& error);
-
     // The X tools' surroundings on the display that holds the game's windows.
     QProcessEnvironment toolEnvironment() const;
     QByteArray run(const QString& tool, const QStringList& arguments, bool* ok = nullptr) const;

@@ -1,0 +1,15 @@
+# Fails if a file of the windows or the program includes a header of the toolkit's inside
+# (toolkit/*_p.h): they are written against its public face only. Run with -DROOT=<source tree>.
+file(GLOB_RECURSE files ${ROOT}/game/* ${ROOT}/dialogs/*)
+list(APPEND files ${ROOT}/main.cpp ${ROOT}/program.h)
+set(reached)
+foreach(file IN LISTS files)
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]toolkit/[^>\"]*_p\\.h[>\"]")
+    if(lines)
+        list(APPEND reached "${file}: ${lines}")
+    endif()
+endforeach()
+if(reached)
+    list(JOIN reached "\n" said)
+    message(FATAL_ERROR "the toolkit's inside included above it:\n${said}")
+endif()
