@@ -7,7 +7,7 @@ if(NOT status EQUAL 0)
 endif()
 
 set(expected ${BINDIR}/tavrel share/applications/${APP_ID}.desktop share/metainfo/${APP_ID}.metainfo.xml
-    share/man/man6/tavrel.6)
+    share/man/man6/tavrel.6 ${DOCDIR}/README.md ${DOCDIR}/NEWS.md)
 foreach(size IN LISTS ICON_SIZES)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()

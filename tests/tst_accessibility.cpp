@@ -4,6 +4,7 @@
 
 #include "toolkit/accessibility_p.h"
 #include "toolkit/control_array.h"
+#include "toolkit/dialog_texts_p.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -189,13 +191,16 @@ private slots:
             << At { Window::Game, "Label5" } << "Opens the About window and pauses the game";
         QTest::newRow("a sprite has none") << At { Window::Game, "Image1" } << "";
         QTest::newRow("the game window has none") << At { Window::Game } << "";
+        // Where the screen reader of this Qt's release reads a dialog's description once.
+        const bool described = toolkit::DialogTexts::asDescription();
         QTest::newRow("About: its texts, top to bottom")
             << At { Window::About }
-            << "Thanks for playing! Every ship and enemy here was drawn by hand, one pixel at a "
-               "time.\nKeep to their row, fire first, and mind the ones behind you.\nCorvane "
-               "Paint\nVersion 3";
+            << (described ? "Thanks for playing! Every ship and enemy here was drawn by hand, one "
+                            "pixel at a time.\nKeep to their row, fire first, and mind the ones "
+                            "behind you.\nCorvane Paint\nVersion 3"
+                          : "");
         QTest::newRow("quit: its question")
-            << At { Window::Quit } << "Are you sure you want to quit?";
+            << At { Window::Quit } << (described ? "Are you sure you want to quit?" : "");
     }
 
     void descriptionsTellWhatControlsDo()
@@ -206,14 +211,16 @@ private slots:
     }
 
     // A dialog's labels are its description, and say so, so that a screen reader does not read
-    // them once more as loose labels; the game window's labels label nothing.
+    // them once more as loose labels; where they are not its description they are loose. The
+    // game window's labels label nothing.
     void dialogLabelsDescribeTheirDialog_data()
     {
         QTest::addColumn<At>("path");
         QTest::addColumn<bool>("describes");
-        QTest::newRow("About title") << At { Window::About, "lblTitle" } << true;
-        QTest::newRow("About note") << At { Window::About, "Label1" } << true;
-        QTest::newRow("quit question") << At { Window::Quit, "Label1" } << true;
+        const bool described = toolkit::DialogTexts::asDescription();
+        QTest::newRow("About title") << At { Window::About, "lblTitle" } << described;
+        QTest::newRow("About note") << At { Window::About, "Label1" } << described;
+        QTest::newRow("quit question") << At { Window::Quit, "Label1" } << described;
         QTest::newRow("About button") << At { Window::About, "cmdOK" } << false;
         QTest::newRow("game caption") << At { Window::Game, "Label1" } << false;
         QTest::newRow("game counter") << At { Window::Game, "Label2" } << false;
@@ -231,9 +238,9 @@ private slots:
         QCOMPARE(labelsWindow, describes);
     }
 
-    // The keys are said as the game window first has the focus; coming back to it from another
-    // window says its name only, and a window made anew says them again.
-    void keysAreSaidOnceAWindow()
+    // The keys stay on the focused control for a listener to ask for again (Orca's Where Am I),
+    // after the focus has been in another window and come back.
+    void keysStayReachable()
     {
         QAccessibleInterface* icon = accessible(At { Window::Game, "Picture1" });
         QTRY_VERIFY(fixture->game()->widget()->isActiveWindow());
@@ -242,25 +249,30 @@ private slots:
         QTRY_VERIFY(fixture->quit()->widget()->isActiveWindow());
         fixture->application().show<Form1>();
         QTRY_VERIFY(fixture->game()->widget()->isActiveWindow());
-        QCOMPARE(icon->text(QAccessible::Description), "");
-        QCOMPARE(accessible(At { Window::Game, "Label5" })->text(QAccessible::Description),
-            "Opens the About window and pauses the game");
-
-        fixture->application().unload(*fixture->game());
-        GameFixture::settle();
-        fixture->application().show<Form1>();
-        QTRY_VERIFY(fixture->game()->widget()->isActiveWindow());
-        QCOMPARE(accessible(At { Window::Game, "Picture1" })->text(QAccessible::Description), keys);
+        QCOMPARE(icon->text(QAccessible::Description), keys);
     }
 
+    // Named for what they count, for their news; their text is the value alone, which a review
+    // of the window reads beside the caption ("Score = 2", not "Score = score 2").
     void countersFollowTheGame()
     {
         Form1* game = fixture->game();
         addToCounter(game->Label2, 2);
         addToCounter(game->Label3, -4);
         game->syncWidgets();
-        QCOMPARE(accessible(At { Window::Game, "Label2" })->text(QAccessible::Name), "score 2");
-        QCOMPARE(accessible(At { Window::Game, "Label3" })->text(QAccessible::Name), "lives -1");
+        for (const auto& [control, name, value] :
+            { std::tuple { "Label2", "score 2", "2" }, { "Label3", "lives -1", "-1" } }) {
+            QAccessibleInterface* counter = accessible(At { Window::Game, control });
+            QCOMPARE(counter->text(QAccessible::Name), name);
+            QAccessibleTextInterface* text = counter->textInterface();
+            QVERIFY2(text, control);
+            QCOMPARE(text->text(0, text->characterCount()), value);
+            const QRect first = text->characterRect(0);
+            QVERIFY2(counter->rect().contains(first), qPrintable(QString(control)));
+            QCOMPARE(text->offsetAtPoint(first.center()), 0);
+        }
+        QVERIFY2(!accessible(At { Window::Game, "Label1" })->textInterface(),
+            "a caption is read by its name");
     }
 
     // A counter tells its listener of each new value once, as it is shown, and of nothing else:

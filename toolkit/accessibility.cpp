@@ -2,24 +2,23 @@
 
 #include "toolkit/control.h"
 #include "toolkit/counter_news_p.h"
+#include "toolkit/dialog_texts_p.h"
 #include "toolkit/form.h"
 #include "toolkit/form_window_p.h"
 #include "toolkit/qt_conversions_p.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
+#include <QFontMetrics>
 #include <QKeySequence>
+#include <QLabel>
+#include <QStyle>
 
 #include <algorithm>
 
 namespace toolkit {
 
 namespace {
-
-// Marks a window whose focus has gone elsewhere once: its focused control's description has
-// been said, and is not said again when the focus comes back.
-const char* const focusLeft = "toolkit-focus-left";
 
 // The form a widget is, or a control of: a form's controls are the direct children of its window.
 // None for a window of Qt's own, such as a message box.
@@ -94,8 +93,8 @@ public:
         if (t == QAccessible::Name)
             return widget()->windowTitle();
         // A dialog is described by what its labels show, so that a screen reader opening it
-        // reads them all, short ones too, and nothing else.
-        if (t == QAccessible::Description) {
+        // reads them all, short ones too, and nothing else, where it reads that once.
+        if (t == QAccessible::Description && DialogTexts::asDescription()) {
             const Form* form = formOf(widget());
             QStringList shown;
             for (const Control* label : form ? dialogLabels(*form) : std::vector<const Control*> {})
@@ -107,8 +106,10 @@ public:
 };
 
 // One interface for every kind of control: it finds its control when asked, since Qt may ask
-// while the control is still being made.
-class ControlAccessible : public QAccessibleWidget {
+// while the control is still being made. A counter also offers its shown text, which is what a
+// screen reader's review of the window reads ("Score = 0"), while its name says what it counts
+// for the news of its changes ("score 2").
+class ControlAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit ControlAccessible(QWidget* widget)
         : QAccessibleWidget(widget)
@@ -143,10 +144,9 @@ public:
         case QAccessible::Name:
             return spokenName(*form, *c);
         case QAccessible::Description: {
+            // Always there, so that a listener can ask for it again (Orca's Where Am I).
             const Spoken* spoken = form->spokenOf(*c);
-            if (!spoken || (focusable() && widget()->window()->property(focusLeft).toBool()))
-                return {};
-            return toQString(spoken->description);
+            return spoken ? toQString(spoken->description) : QString();
         }
         default:
             return QAccessibleWidget::text(t);
@@ -172,7 +172,7 @@ public:
         const Form* form = formOf(widget());
         const Control* c = control();
         if ((match & QAccessible::Labelled) && form && c && c->role() == Control::Role::Text
-            && form->readsAsDialog())
+            && form->readsAsDialog() && DialogTexts::asDescription())
             related.append({ QAccessible::queryAccessibleInterface(widget()->window()),
                 QAccessible::Labelled });
         return related;
@@ -227,14 +227,74 @@ public:
         return { accessKey, QString(), windowKeys.join(", ") };
     }
 
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface && counter())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // A counter's text: read only, one line, as its label draws it.
+    QString text(int start, int end) const override { return shown().mid(start, end - start); }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QString text = shown();
+        if (offset < 0 || offset >= text.size())
+            return {};
+        const auto* label = qobject_cast<const QLabel*>(widget());
+        if (!label)
+            return {};
+        const QFontMetrics metrics(label->font());
+        const QRect drawn = label->style()->itemTextRect(
+            metrics, label->contentsRect(), int(label->alignment()), true, text);
+        const int left = drawn.left() + metrics.horizontalAdvance(text.left(offset));
+        const QRect character(
+            left, drawn.top(), metrics.horizontalAdvance(text.at(offset)), drawn.height());
+        return QRect(label->mapToGlobal(character.topLeft()), character.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        for (int offset = 0; offset < characterCount(); ++offset) {
+            if (characterRect(offset).contains(point))
+                return offset;
+        }
+        return -1;
+    }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
 private:
+    const Control* counter() const
+    {
+        const Form* form = formOf(widget());
+        const Control* c = control();
+        return form && c && c->role() == Control::Role::Text && isCounter(*form, *c) ? c : nullptr;
+    }
+
+    QString shown() const
+    {
+        const Control* c = counter();
+        return c ? toQString(c->shownText()) : QString();
+    }
+
     Control* control() const
     {
         const Form* form = formOf(widget());
         return form ? controlOf(*form, widget()) : nullptr;
     }
-
-    bool focusable() const { return widget()->focusPolicy() & Qt::TabFocus; }
 
     bool pressable() const
     {
@@ -257,21 +317,9 @@ QAccessibleInterface* factory(const QString&, QObject* object)
 
 CounterListener counterListener;
 
-void focusChanged(QWidget* old, QWidget* now)
-{
-    if (old && (!now || now->window() != old->window()))
-        old->window()->setProperty(focusLeft, true);
-}
-
 } // namespace
 
-void installAccessibility()
-{
-    QAccessible::installFactory(factory);
-    static QMetaObject::Connection focusWatch;
-    if (!focusWatch)
-        focusWatch = QObject::connect(qApp, &QApplication::focusChanged, focusChanged);
-}
+void installAccessibility() { QAccessible::installFactory(factory); }
 
 void captionShown(const Control& label)
 {

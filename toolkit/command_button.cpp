@@ -10,10 +10,11 @@ namespace toolkit {
 
 CommandButton::CommandButton(
     Form& owner, std::string name, const Bounds& bounds, const ButtonDesign& design)
-    : Control(
-        owner, std::move(name), new QPushButton(toQString(design.caption), owner.widget()), bounds)
+    : Control(owner, std::move(name), new QPushButton(owner.widget()), bounds)
 {
     auto* button = static_cast<QPushButton*>(widget());
+    // Shown once the control is its form's (see Label).
+    button->setText(toQString(design.caption));
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked,
         [this] { Application::instance().run(form(), Application::Trigger::Input, handler); });

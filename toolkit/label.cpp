@@ -51,7 +51,6 @@ QLabel* makeWidget(Form& owner, Label& of, const LabelDesign& design)
     label->setAlignment(horizontal | Qt::AlignTop);
     label->setWordWrap(design.wordWrap);
     label->setTextFormat(Qt::PlainText);
-    label->setText(toQString(design.caption));
     return label;
 }
 
@@ -62,6 +61,9 @@ Label::Label(Form& owner, std::string name, const Bounds& bounds, const LabelDes
     , caption(design.caption)
     , autoSize(design.autoSize)
 {
+    // Shown only now that the control is its form's: the news of the name, which a screen
+    // reader keeps, says the control's name, not the bare widget's.
+    static_cast<QLabel*>(widget())->setText(toQString(caption));
     fitToText();
     syncWidget();
 }

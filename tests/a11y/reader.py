@@ -45,14 +45,25 @@ class Reader:
         self.patience = patience
         self.events = []
         self.counters = None  # how the counters tell their news, once the game is found
+        # What each shown control was called as it showed: its name now may be another.
+        self.shown = []
         self.game = None
         pyatspi.Registry.registerEventListener(
-            self.events.append,
+            self.heard,
             "object:state-changed:focused",
             "object:property-change:accessible-name",
             "object:state-changed:showing",
             "object:announcement",
         )
+
+    def heard(self, event):
+        self.events.append(event)
+        if event.type == "object:state-changed:showing" and event.detail1 == 1:
+            self.shown.append((event.source.getRoleName(), event.source.name))
+
+    def clear(self):
+        self.events.clear()
+        self.shown.clear()
 
     def pump(self):
         context = GLib.MainContext.default()
@@ -80,6 +91,9 @@ class Reader:
             if app is not None and app.get_process_id() == self.game.pid:
                 return app
         return None
+
+    def qt_version(self):
+        return tuple(int(part) for part in self.application().get_toolkit_version().split(".")[:2])
 
     def window(self, name):
         app = self.application()
@@ -160,9 +174,7 @@ class CounterNews:
         if self.announced:
             said = [str(e.any_data) for e in reader.events if e.type == "object:announcement"]
         else:
-            said = [e.source.name for e in reader.events
-                    if e.type == "object:state-changed:showing" and e.detail1 == 1
-                    and e.source.getRoleName() == "notification"]
+            said = [name for role, name in reader.shown if role == "notification"]
         return [text for text in said if re.fullmatch(counter + r" -?[0-9]+", text)]
 
 
@@ -178,9 +190,16 @@ def check_game_window(reader):
                               lambda: reader.focus_event("lives icon", "image"))
     expect("the keys, told by the focused control", focused.description, KEYS)
     reader.counters = CounterNews(reader.application())
-    # The ship starts in the squares' row: a shot scores, and a square that comes back costs a
-    # life within seconds, each told by its counter. A square the shot missed, or one gone by,
-    # comes back: fire until one scores.
+    # The ship starts in the squares' row: a square costs a life within seconds, which its
+    # counter tells, as a screen reader says at once.
+    reader.wait_for("lives counter shown anew after a lost life",
+                    lambda: news(reader, "lives"))
+    print("ok  the lives counter tells of a lost life")
+    return game
+
+
+def check_shot(reader):
+    """A shot scores: a square the shot missed, or one gone by, comes back: fire until one does."""
     last_shot = 0
     def scored():
         nonlocal last_shot
@@ -190,19 +209,43 @@ def check_game_window(reader):
         return news(reader, "score")
     reader.wait_for("score shown anew after a shot", scored)
     print("ok  the score tells of a shot")
-    reader.wait_for("lives counter shown anew after a lost life",
-                    lambda: news(reader, "lives"))
-    print("ok  the lives counter tells of a lost life")
-    # Up a row, where no enemy passes: the game-over message would take the focus later on.
-    reader.type("8")
+
+
+def check_game_over(reader):
+    """The ship stays in the squares' row, and scores nothing, until the game is over; then the
+    game starts again, with the score at 0 again: no news of it."""
+    alert = reader.wait_for("game-over message", lambda: reader.window("Tavrel"))
+    expect("game-over message's role", alert.getRoleName(), "alert")
+    if not any(c.name == "Game over,New 3LIFES " for c in children(alert)):
+        raise Failed("the game-over message does not expose its text: %r"
+                     % [c.name for c in children(alert)])
     told = news(reader, "score") + news(reader, "lives")
-    expect("each counter's news told once a value",
-           [n for i, n in enumerate(told) if n in told[:i]], [])
+    reader.clear()
+    press(pyatspi.findDescendant(alert, lambda x: x is not None and x.name == "OK"))
+    # Back in the game: the counters' new values, each told once, and the focus on the lives
+    # icon once, which still tells the keys to a listener who asks for them (Where Am I).
+    icon = reader.wait_for("focus back on the lives icon after OK",
+                           lambda: reader.focus_event("lives icon", "image"))
+    reader.wait_for("lives told of the new game", lambda: "lives 3" in news(reader, "lives"))
+    expect("the news of the new game", (news(reader, "lives")[:1], news(reader, "score")),
+           (["lives 3"], []))
+    check_shot(reader)
+    # Up a row, where no enemy passes: no other message takes the focus from the checks after.
+    reader.type("8")
+    # A game tells each of its counters' values once; the new one may lose the lives the old
+    # one did.
+    for game_told in [told, news(reader, "score") + news(reader, "lives")]:
+        expect("each counter's news told once a value in a game",
+               [n for i, n in enumerate(game_told) if n in game_told[:i]], [])
+    expect("lives told down to the game over", told.count("lives -1"), 1)
+    expect("focus events on the lives icon on coming back",
+           sum(1 for e in reader.events if e.type == "object:state-changed:focused"
+               and e.detail1 == 1 and e.source.name == "lives icon"), 1)
+    expect("the keys, still told by the focused control", icon.description, KEYS)
     expect("name changes of the focused control, which Orca 43 cannot say",
            [e.source.name for e in reader.events
             if e.type == "object:property-change:accessible-name"
             and e.source.getState().contains(pyatspi.STATE_FOCUSED)], [])
-    return game
 
 
 def check_about(reader, game):
@@ -222,24 +265,34 @@ def check_about(reader, game):
                        ("About", "label")]:
         expect("role of %r" % name, named(game, name).getRoleName(), role)
     expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
+    # A review of the window reads a counter's text beside its caption: "Score = 0".
+    for counter in [news(reader, "score")[-1], news(reader, "lives")[-1]]:
+        expect("%r's text" % counter, named(game, counter).queryText().getText(0, -1),
+               counter.split()[-1])
     expect("About window's role", about.getRoleName(), "dialog")
     ok = reader.wait_for("focus on OK", lambda: reader.focus_event("OK", PUSH_BUTTON))
     expect("OK is the default button", ok.getState().contains(pyatspi.STATE_IS_DEFAULT), True)
     expect("OK's keys: no access key, Enter and Escape in its window", key_binding(ok),
            ";;Return, Esc")
-    # Named as shown, and the dialog described by them, so a screen reader reads them all.
+    # Named as shown.
     labels = [c for c in children(about) if c.getRoleName() == "label"]
     expect("About window's texts", sorted(c.name for c in labels),
            sorted([NOTE, "Corvane Paint", "Version 3"]))
-    expect("About window's description", about.description,
-           "\n".join([NOTE, "Corvane Paint", "Version 3"]))
-    for label in labels:
-        targets = [r.getTarget(i) for r in label.getRelationSet()
-                   if r.getRelationType() == pyatspi.RELATION_LABEL_FOR
-                   for i in range(r.getNTargets())]
-        if about not in targets:
-            raise Failed("%r does not say it describes the About window" % label.name)
-    print("ok  the About window's texts describe it")
+    # Once, by the one way this release's screen reader reads once (toolkit/dialog_texts.h):
+    # Orca 43, with Qt 6.4, reads the description of a dialog whose labels point at it; Orca 48,
+    # with Qt 6.8, reads a description twice, and loose labels once.
+    pointing = [label.name for label in labels
+                if about in [r.getTarget(i) for r in label.getRelationSet()
+                             if r.getRelationType() == pyatspi.RELATION_LABEL_FOR
+                             for i in range(r.getNTargets())]]
+    if reader.qt_version() >= (6, 8):
+        expect("About window's description", about.description, "")
+        expect("About window's labels pointing at it", pointing, [])
+    else:
+        expect("About window's description", about.description,
+               "\n".join([NOTE, "Corvane Paint", "Version 3"]))
+        expect("About window's labels pointing at it", sorted(pointing),
+               sorted(label.name for label in labels))
     expect("About picture's name", named(about, "the author's pixel-art picture").getRoleName(),
            "image")
     # No system information program here: its message box is read as an alert with its text.
@@ -259,21 +312,28 @@ def check_about(reader, game):
 
 
 def check_quit(reader):
-    reader.events.clear()
+    reader.clear()
     reader.type("Escape")
     quit_window = reader.wait_for("quit window", lambda: reader.window("Quit"))
     expect("quit window's role", quit_window.getRoleName(), "dialog")
     expect("question exposed", [c.name for c in children(quit_window)
                                 if c.getRoleName() == "label"],
            ["Are you sure you want to quit?"])
+    # A name sent with its news is kept by a screen reader (Orca 48 does): sent as the window's
+    # controls were made, it must be theirs already. Qt 6.4 sends no text with the news.
+    expect("names sent as the quit window's controls were made",
+           [(e.source.name, e.any_data) for e in reader.events
+            if e.type == "object:property-change:accessible-name" and isinstance(e.any_data, str)
+            and e.source.parent is not None and e.source.parent.name == "Quit"
+            and e.any_data != e.source.name], [])
     yes = reader.wait_for("focus on Yes", lambda: reader.focus_event("Yes", PUSH_BUTTON))
     expect("Yes's keys: its access key", key_binding(yes), "Alt+Y;;")
-    reader.events.clear()
+    reader.clear()
     press(named(quit_window, "No"))
     reader.wait_for("focus back in the game after No",
                     lambda: reader.focus_event_in("game"))
     print("ok  No's action brings the game back to the front")
-    reader.events.clear()
+    reader.clear()
     reader.type("Escape")
     reader.wait_for("focus on Yes again", lambda: reader.focus_event("Yes", PUSH_BUTTON))
     try:
@@ -298,6 +358,7 @@ def main():
     reader.game = subprocess.Popen([program], preexec_fn=die_with_parent, env=environment)
     try:
         game = check_game_window(reader)
+        check_game_over(reader)
         check_about(reader, game)
         check_quit(reader)
     except Failed as failure:

@@ -118,7 +118,6 @@ private slots:
     void heldKeyOnSystemInfo_data();
     void heldKeyOnSystemInfo();
     void heldDigitKeepsMoving();
-    void qtOptionsHaveNoEffect();
     void crispAtScaleTwo_data();
     void crispAtScaleTwo();
     void frameLeftToTheGame();
@@ -1111,16 +1110,6 @@ void TestScreen::heldDigitKeepsMoving()
         return false;
     }),
         "a held 6 moved the ship less than three steps");
-}
-
-void TestScreen::qtOptionsHaveNoEffect()
-{
-    endGame();
-    CHECKED(waitForNoWindow("game"));
-    CHECKED(startGame({ "-title", "x", "-geometry", "10x10" }, driver->environment()));
-    QCOMPARE(driver->title(gameWindow), QString("game"));
-    QCOMPARE(driver->clientArea(gameWindow).size(), ClientSize);
-    QVERIFY(driver->windows("x").isEmpty());
 }
 
 // A desktop may hand a window's frame to the program after the window has shown (sway's "border

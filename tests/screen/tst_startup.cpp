@@ -23,12 +23,14 @@ struct Run {
     int status = 0; // as waitpid gives it
     bool hung = false; // still running when the time was up, and killed
     QByteArray errors;
+    QByteArray output;
 };
 
 // What a start is given beyond its environment.
 struct Surroundings {
     int closedStream = -1; // a standard stream it starts without
     rlim_t addressSpace = RLIM_INFINITY; // bytes (`ulimit -v` counts KiB)
+    QStringList arguments;
 };
 
 // Runs the program to its end in a folder of its own, with cores allowed: a crash would leave
@@ -44,9 +46,16 @@ Run runToEnd(const QProcessEnvironment& environment, const QTemporaryDir& folder
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     const QByteArray errorsPath = QFile::encodeName(folder.filePath("stderr"));
+    const QByteArray outputPath = QFile::encodeName(folder.filePath("stdout"));
     const QByteArray folderPath = QFile::encodeName(folder.path());
     char program[] = TAVREL_PROGRAM;
-    char* argv[] = { program, nullptr };
+    std::vector<QByteArray> arguments;
+    for (const QString& argument : surroundings.arguments)
+        arguments.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv { program };
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
 
     const pid_t child = fork();
     if (child == 0) {
@@ -56,12 +65,15 @@ Run runToEnd(const QProcessEnvironment& environment, const QTemporaryDir& folder
         const rlimit space { surroundings.addressSpace, surroundings.addressSpace };
         setrlimit(RLIMIT_AS, &space);
         const int errors = open(errorsPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (errors < 0 || dup2(errors, STDERR_FILENO) < 0 || chdir(folderPath.constData()) != 0)
+        const int output = open(outputPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errors < 0 || output < 0 || dup2(errors, STDERR_FILENO) < 0
+            || dup2(output, STDOUT_FILENO) < 0 || chdir(folderPath.constData()) != 0)
             _exit(125);
         close(errors);
+        close(output);
         if (surroundings.closedStream >= 0)
             close(surroundings.closedStream);
-        execve(program, argv, envp.data());
+        execve(program, argv.data(), envp.data());
         _exit(126);
     }
     Run run;
@@ -76,6 +88,9 @@ Run runToEnd(const QProcessEnvironment& environment, const QTemporaryDir& folder
     QFile errors(folder.filePath("stderr"));
     if (errors.open(QIODevice::ReadOnly))
         run.errors = errors.readAll();
+    QFile output(folder.filePath("stdout"));
+    if (output.open(QIODevice::ReadOnly))
+        run.output = output.readAll();
     return run;
 }
 
@@ -145,6 +160,8 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
+    void answersItsArguments_data();
+    void answersItsArguments();
     void endsWithOneLine_data();
     void endsWithOneLine();
     void playsWithoutAStream_data();
@@ -154,6 +171,70 @@ private slots:
     void scaleFactors_data();
     void scaleFactors();
 };
+
+void TestStartup::answersItsArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("onDisplay"); // an X server to start on; none set otherwise
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("output"); // what standard output holds, each a pattern
+    QTest::addColumn<QString>("named"); // what the one line on standard error names, if any
+
+    // The answers come before any display is opened: with none set, a start would fail.
+    QTest::newRow("--help, with no display")
+        << QStringList { "--help" } << false << 0
+        << QStringList { "^Usage: tavrel ", "\\n  5 +fire\\n",
+               "\\n  Escape +ask whether to quit\\n", "man 6 tavrel" }
+        << QString();
+    QTest::newRow("--version, with no display")
+        << QStringList { "--version" } << false << 0
+        << QStringList { literally("tavrel " TAVREL_VERSION "\n") } << QString();
+    // On a display, where the game would show if it ignored them: it ends at once instead.
+    QTest::newRow("an unknown option")
+        << QStringList { "--fullscreen" } << true << 2 << QStringList { "^$" } << "--fullscreen";
+    QTest::newRow("Qt's own option, which Qt is not given") << QStringList { "-platform",
+        "offscreen" } << true << 2 << QStringList { "^$" } << "-platform";
+    QTest::newRow("--help beside an unknown one")
+        << QStringList { "--help", "extra" } << true << 2 << QStringList { "^$" } << "extra";
+}
+
+void TestStartup::answersItsArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, onDisplay);
+    QFETCH(int, status);
+    QFETCH(QStringList, output);
+    QFETCH(QString, named);
+
+    std::unique_ptr<QProcess> server;
+    QString display, error;
+    if (onDisplay)
+        QVERIFY2(processes::startXvfb(server, "800x600x24", display, error), qPrintable(error));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment;
+    environment.insert("PATH", qEnvironmentVariable("PATH"));
+    environment.insert("XDG_RUNTIME_DIR", folder.path());
+    if (onDisplay)
+        environment.insert("DISPLAY", display);
+
+    const Run run = runToEnd(environment, folder, Surroundings { .arguments = arguments });
+    QVERIFY2(!run.hung && WIFEXITED(run.status) && WEXITSTATUS(run.status) == status,
+        qPrintable(describe(run) + "; it said: " + run.errors));
+    const QString printed = QString::fromLocal8Bit(run.output);
+    for (const QString& pattern : output)
+        QVERIFY2(QRegularExpression(pattern).match(printed).hasMatch(),
+            qPrintable(QString("standard output has no %1: %2").arg(pattern, printed)));
+    if (named.isEmpty()) {
+        QVERIFY2(run.errors.isEmpty(), run.errors.constData());
+    } else {
+        QVERIFY2(run.errors.count('\n') == 1 && run.errors.endsWith('\n'),
+            qPrintable("not one line: " + run.errors));
+        QVERIFY2(
+            run.errors.contains("'" + named.toLocal8Bit() + "'") && run.errors.contains("--help"),
+            qPrintable("the line names neither '" + named + "' nor --help: " + run.errors));
+    }
+}
 
 void TestStartup::endsWithOneLine_data()
 {
