@@ -113,6 +113,14 @@ void TestStartupMessages::whyNoDisplay_data()
         << QString::fromStdString(noneStarted) << ""
         << "wayland: Failed to create wl_display (No such file or directory); "
            "xcb: could not noConnection to display :359";
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    // Said by Qt 6.5 and later after each failure of its X platform.
+    const std::string cursorAdvice = "From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load "
+                                     "the Qt xcb platform plugin.";
+    QTest::newRow("the reason, not the advice that follows it")
+        << Said { noConnection, cursorAdvice, loadXcb } << QString::fromStdString(noneStarted) << ""
+        << "xcb: could not noConnection to display :359";
+#endif
     QTest::newRow("a platform tried twice, named once")
         << Said { noConnection, loadXcb, noConnection, loadXcb }
         << QString::fromStdString(noneStarted) << ""

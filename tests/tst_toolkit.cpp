@@ -297,9 +297,10 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), expectedOwner);
     }
 
-    // Opened while another program is in front, the box is shown without taking the focus (the
-    // screen suites see that the window manager leaves it to the other program); opened while the
-    // game is in front, it takes the focus at once, as it always did.
+    // Opened while another program is in front, the box waits for the player to come back before
+    // it maps (off X, where a compositor gives a window the focus as it maps; the screen suites
+    // see X's way), and the windows take no input meanwhile; opened while the game is in front,
+    // it shows at once, as it always did.
     void boxOpenedInTheBackground_data()
     {
         QTest::addColumn<bool>("inFront");
@@ -310,8 +311,8 @@ private slots:
     void boxOpenedInTheBackground()
     {
         QFETCH(bool, inFront);
-        auto& sheet = app->show<Sheet>();
-        QVERIFY(QTest::qWaitForWindowActive(sheet.widget()));
+        auto& pad = app->show<Pad>();
+        QVERIFY(QTest::qWaitForWindowActive(pad.widget()));
         // Another program's window: active, and none of the game's widgets.
         QWindow other;
         if (!inFront) {
@@ -319,13 +320,32 @@ private slots:
             other.requestActivate();
             QTRY_VERIFY(!QApplication::activeWindow());
         }
-        std::optional<bool> waits;
-        answerWhenOpen(
-            [&](QMessageBox& shown) { waits = shown.testAttribute(Qt::WA_ShowWithoutActivating); });
-        app->run(sheet, toolkit::Application::Trigger::Input,
+        const int dotAt = pad.Dot.widget()->x();
+        bool shownAway = false;
+        bool shownBack = false;
+        // Each step a turn of the event loop of its own, as each comes from the desktop.
+        if (inFront) {
+            answerWhenOpen([&](QMessageBox&) { shownBack = true; });
+        } else {
+            QTimer::singleShot(0, [&] {
+                shownAway = openMessageBox() != nullptr;
+                QTest::keyClick(pad.widget(), '8');
+                // Another program still in front, then the player comes back.
+                emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+                QTimer::singleShot(0, [&] {
+                    shownAway = shownAway || openMessageBox() != nullptr;
+                    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+                    answerWhenOpen([&](QMessageBox&) { shownBack = true; });
+                });
+            });
+        }
+        app->run(pad, toolkit::Application::Trigger::Input,
             [&] { app->msgBox("Game over,New 3LIFES "); });
-        QVERIFY(waits);
-        QCOMPARE(*waits, !inFront);
+        QVERIFY(shownBack);
+        if (!inFront) {
+            QVERIFY2(!shownAway, "the box showed while another program was in front");
+            QCOMPARE(pad.Dot.widget()->x(), dotAt);
+        }
     }
 
     // A change made in a message box's own loop, outside any handler, reaches the widgets on the

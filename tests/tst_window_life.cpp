@@ -296,6 +296,42 @@ private slots:
         window->removeEventFilter(&counter);
     }
 
+    // A window another program withdraws while the player sees it is shown again, where it was,
+    // as soon as the desktop has let go of it, as a box is mapped again: the game would run on
+    // with nothing to see. One the desktop minimised or the program hid stays as it is.
+    void withdrawnWindowIsShownAgain_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("shown") << "shown"
+                               << "shown" << true;
+        QTest::newRow("minimised") << "minimised"
+                                   << "minimised" << true;
+        QTest::newRow("hidden by the program") << "hidden"
+                                               << "shown" << false;
+    }
+
+    void withdrawnWindowIsShownAgain()
+    {
+        QFETCH(QString, state);
+        toolkit::Form& sheet = app->show<Sheet>();
+        QWidget* window = sheet.widget();
+        const QRect before = window->geometry();
+        if (state == "hidden")
+            window->hide();
+        else
+            enter(state, sheet);
+        life().reportOutside(window->internalWinId(), Event::UnmappedOutside);
+        window->setGeometry(before.translated(0, -24)); // where the desktop leaves it
+        life().reportOutside(window->internalWinId(), Event::ReleasedOutside);
+        QCoreApplication::processEvents();
+        QTEST(nameOf(life().state(sheet)), "end");
+        QTEST(window->isVisible(), "visible");
+        if (state == "shown")
+            QCOMPARE(window->geometry(), before);
+    }
+
     // The real box, owned by the window that a close or an unload reaches while the box's loop
     // runs: the box stays, is answered as usual, and the handler that opened it returns.
     void realBoxOutlivesWhatHappensToItsOwner_data()

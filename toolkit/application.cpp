@@ -36,7 +36,10 @@ Application::Application(
     , desktopIdentity(std::move(desktop))
     , context(std::make_unique<QObject>())
     , life(std::make_unique<WindowLife>(*this))
-    , presenter(showMessageBox)
+    , boxes(std::make_unique<MessageBoxes>([this] {
+        deleteDestroyedSoon();
+        life->messageBoxesClosed();
+    }))
 {
     assert(!current && "one Application at a time");
     installAccessibility();
@@ -117,26 +120,17 @@ void Application::end()
 
 void Application::msgBox(const std::string& prompt)
 {
-    {
-        ++openMessageBoxes;
-        struct Closed {
-            int& count;
-            ~Closed() { --count; }
-        } closed { openMessageBoxes };
-        // The windows behind the box show what the handler has done up to the box.
-        syncOpenForms();
-        presenter(appTitle, prompt);
-    }
-    if (openMessageBoxes == 0) {
-        deleteDestroyedSoon();
-        life->messageBoxesClosed();
-    }
+    // The windows behind the box show what the handler has done up to the box.
+    syncOpenForms();
+    boxes->show(appTitle, prompt);
 }
 
 void Application::setMessageBoxPresenter(MessageBoxPresenter replacement)
 {
-    presenter = replacement ? std::move(replacement) : MessageBoxPresenter(showMessageBox);
+    boxes->setPresenter(std::move(replacement));
 }
+
+bool Application::acceptsTicks() const { return !hasEnded && !ticksHeld && !boxes->open(); }
 
 Form* Application::messageOwner() const
 {
@@ -195,7 +189,7 @@ void Application::deleteDestroyedSoon()
         return;
     QTimer::singleShot(0, context.get(), [this] {
         // The box's closing asks again.
-        if (openMessageBoxes == 0)
+        if (!boxes->open())
             destroyed.clear();
     });
 }

@@ -12,6 +12,7 @@ class QObject;
 namespace toolkit {
 
 class Form;
+class MessageBoxes;
 class WindowLife;
 
 // A window of the program is known by its class, so that a misspelt window does not compile.
@@ -90,6 +91,7 @@ public:
 
     // A modal message with an OK button only, no icon, the application title as its title.
     void msgBox(const std::string& prompt);
+    // An empty presenter puts the real box back.
     void setMessageBoxPresenter(MessageBoxPresenter presenter);
     // The window a message box shown now belongs to: the one whose handler is running, else the
     // program's active window; none if neither is open.
@@ -103,11 +105,12 @@ public:
     bool handlerRunsHere() const;
 
     bool acceptsInput() const { return !hasEnded; }
-    bool acceptsTicks() const { return !hasEnded && !ticksHeld && openMessageBoxes == 0; }
-    bool messageBoxOpen() const { return openMessageBoxes > 0; }
+    bool acceptsTicks() const;
 
     // Where every way a window is shown, closed or taken away goes.
     WindowLife& windowLife() const { return *life; }
+    // Everything about the message boxes.
+    MessageBoxes& messageBoxes() const { return *boxes; }
 
     // The one way a window's handler runs, whatever control or timer calls it. If the program
     // takes the trigger now, the handler runs marked as the window's (a message box shown
@@ -162,10 +165,9 @@ private:
     std::vector<std::unique_ptr<Form>> destroyed;
     std::unique_ptr<QObject> context;
     std::unique_ptr<WindowLife> life;
+    std::unique_ptr<MessageBoxes> boxes;
     Form* handling = nullptr;
     int handlingLevel = 0; // the event loop level the handler runs at
-    MessageBoxPresenter presenter;
-    int openMessageBoxes = 0;
     bool hasEnded = false;
     bool ticksHeld = false;
 };

@@ -2,6 +2,7 @@
 
 #include "toolkit/form.h"
 #include "toolkit/frame_watch_p.h"
+#include "toolkit/platform_plan_p.h"
 #include "toolkit/qt_conversions_p.h"
 #include "toolkit/scale_factor_p.h"
 #include "toolkit/startup_messages_p.h"
@@ -36,6 +37,16 @@ void keepStandardStreamsOpen()
     for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
         if (::fcntl(stream, F_GETFD) < 0 && errno == EBADF)
             ::open("/dev/null", O_RDWR);
+    }
+}
+
+// Refused before Qt starts: a platform that serves the screen opens its port as it starts.
+void startOnlyOnADesktop(const std::vector<PlannedPlatform>& platforms, StartupMessages& startup)
+{
+    for (const PlannedPlatform& platform : platforms) {
+        const std::string why = whyNotOn(platform.name);
+        if (!why.empty())
+            startup.fail("will not start on the platform " + platform.name + ": " + why);
     }
 }
 
@@ -79,9 +90,16 @@ int Application::exec(const char* programName, std::string title,
     int argc = 1;
     char* argv[] = { name.data(), nullptr };
     StartupMessages startup(shortName);
+    const std::vector<PlannedPlatform> platforms = plannedPlatforms();
+    startOnlyOnADesktop(platforms, startup);
     ignoreUnusableScaleFactors(shortName);
+    std::vector<std::string> displays;
+    for (const PlannedPlatform& platform : platforms)
+        displays.push_back(platform.display);
+    startup.awaitDisplay(displays);
     QApplication qtApp(argc, argv);
     requireDrawableScreen(startup);
+    startup.displayAnswered();
     WindowSystemWatch watch;
     qtApp.installNativeEventFilter(&watch);
     FrameWatch frames;

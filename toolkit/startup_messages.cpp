@@ -6,8 +6,13 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <unistd.h>
 #include <utility>
 
 namespace toolkit {
@@ -20,9 +25,41 @@ struct Held {
     QString text;
 };
 
+// How long the start waits for a display or compositor that has accepted the connection to
+// answer: a start on a busy machine takes a second or two.
+constexpr unsigned DisplayAnswerSeconds = 10;
+
 std::string program;
 std::vector<Held> held;
 QtMessageHandler qtHandler = nullptr;
+std::terminate_handler usualTerminate = nullptr;
+
+// Qt names each platform it tried after saying why it failed: "could not connect to display
+// :7", then "Could not load the Qt platform plugin "xcb"".
+const QRegularExpression& platformTried()
+{
+    static const QRegularExpression tried(
+        QStringLiteral("^Could not (load|find) the Qt platform plugin \"([^\"]*)\""));
+    return tried;
+}
+
+// Read by the signal that ends a wait: the lines are written before it can come, and the count
+// of platforms Qt gave up on is all that changes meanwhile.
+std::vector<std::string> noAnswerLines;
+std::atomic<std::size_t> platformsGivenUp = 0;
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+// Qt 6.5 and later follow any failure of the X platform with a hint about a library it may lack
+// ("From 6.5.0, xcb-cursor0 or libxcb-cursor0 is needed to load the Qt xcb platform plugin."),
+// said once the reason has been: it is advice, not the reason.
+bool isAdvice(const QString& text)
+{
+    return text.startsWith(QLatin1String("From 6.5.0, xcb-cursor0"));
+}
+#else
+bool isAdvice(const QString&) { return false; }
+#endif
 
 std::string firstLine(const std::string& text)
 {
@@ -56,7 +93,36 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
     // accessibility bus the first window is announced on, never come.
     if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
         endStart("cannot start: " + text.toStdString());
+    if (platformTried().match(text).hasMatch())
+        ++platformsGivenUp;
     held.push_back({ type, context.category ? context.category : "", text });
+}
+
+void noAnswer(int)
+{
+    const std::string& line
+        = noAnswerLines[std::min(platformsGivenUp.load(), noAnswerLines.size() - 1)];
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+    std::_Exit(1);
+}
+
+// Qt's start is built without exceptions: one thrown inside it (std::bad_alloc, for memory it
+// could not have) cannot be caught, and ends the program. The lines are written before: there
+// may be no memory left to write them with.
+std::string outOfMemoryLine;
+std::string thrownLine;
+[[noreturn]] void endOnException()
+{
+    const std::string* line = &thrownLine;
+    try {
+        if (const std::exception_ptr thrown = std::current_exception())
+            std::rethrow_exception(thrown);
+    } catch (const std::bad_alloc&) {
+        line = &outOfMemoryLine;
+    } catch (...) {
+    }
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line->data(), line->size());
+    std::_Exit(1);
 }
 
 } // namespace
@@ -64,10 +130,6 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
 std::string whyNoDisplay(
     const std::vector<std::string>& said, const std::string& end, const std::string& chosen)
 {
-    // Qt names each platform it tried after saying why it failed: "could not connect to display
-    // :7", then "Could not load the Qt platform plugin "xcb"".
-    static const QRegularExpression tried(
-        QStringLiteral("^Could not (load|find) the Qt platform plugin \"([^\"]*)\""));
     std::vector<std::pair<std::string, std::string>> attempts;
     const auto add = [&attempts](const std::string& platform, const std::string& reason) {
         if (std::none_of(attempts.begin(), attempts.end(),
@@ -78,7 +140,10 @@ std::string whyNoDisplay(
     // about the process, such as its runtime folder or a rounding policy.
     std::string pending;
     for (const std::string& text : said) {
-        const auto match = tried.match(QString::fromStdString(text));
+        const QString message = QString::fromStdString(text);
+        if (isAdvice(message))
+            continue;
+        const auto match = platformTried().match(message);
         if (!match.hasMatch()) {
             pending = firstLine(text);
             continue;
@@ -108,8 +173,11 @@ std::string whyNoDisplay(
 StartupMessages::StartupMessages(std::string programName)
 {
     program = std::move(programName);
+    outOfMemoryLine = program + ": cannot start: out of memory\n";
+    thrownLine = program + ": cannot start: Qt failed inside its start\n";
     held.clear();
     qtHandler = qInstallMessageHandler(holdOrEnd);
+    usualTerminate = std::set_terminate(endOnException);
 }
 
 StartupMessages::~StartupMessages() { handOver(); }
@@ -119,12 +187,35 @@ void StartupMessages::handOver()
     if (!holding)
         return;
     holding = false;
+    displayAnswered();
+    std::set_terminate(usualTerminate);
     qInstallMessageHandler(qtHandler);
     for (const Held& message : std::exchange(held, {})) {
         const QMessageLogContext context(
             nullptr, 0, nullptr, message.category.empty() ? nullptr : message.category.c_str());
         qt_message_output(message.type, context, message.text);
     }
+}
+
+void StartupMessages::awaitDisplay(const std::vector<std::string>& displays)
+{
+    noAnswerLines.clear();
+    for (const std::string& display : displays) {
+        const QString line = QString::fromStdString(
+            program + ": cannot open a display: " + display + " does not answer");
+        noAnswerLines.push_back(line.simplified().toStdString() + '\n');
+    }
+    if (noAnswerLines.empty())
+        return;
+    platformsGivenUp = 0;
+    std::signal(SIGALRM, noAnswer);
+    ::alarm(DisplayAnswerSeconds);
+}
+
+void StartupMessages::displayAnswered()
+{
+    ::alarm(0);
+    std::signal(SIGALRM, SIG_DFL);
 }
 
 void StartupMessages::noScreen() { endWithNoDisplay("no screen"); }

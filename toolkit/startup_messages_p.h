@@ -7,8 +7,9 @@ namespace toolkit {
 
 // Holds what Qt says while the program starts: while it opens the display and until the first
 // window is up. A start that cannot go on says why in one line on standard error and ends with
-// status 1, where Qt would abort with a core dump after lines of advice about reinstalling, or
-// wait for good on a thread it could not create. Once the start has succeeded, Qt's messages go
+// status 1, where Qt would abort with a core dump after lines of advice about reinstalling, wait
+// for good on a thread it could not create or a display that does not answer, or die of memory
+// it could not have. Once the start has succeeded, Qt's messages go
 // on as usual, those held back first.
 class StartupMessages {
 public:
@@ -19,6 +20,12 @@ public:
 
     // The start has succeeded: Qt's own handling again, from now on.
     void handOver();
+
+    // Qt is about to connect to the first of these that starts: one that accepts the connection
+    // and never answers ends the start, naming what did not answer, once the bound has passed.
+    void awaitDisplay(const std::vector<std::string>& displays);
+    // The display has answered: the wait is over.
+    void displayAnswered();
 
     // The platform Qt chose has no screen to show a window on.
     [[noreturn]] void noScreen();

@@ -2,11 +2,11 @@
 
 #include "toolkit/application.h"
 #include "toolkit/form.h"
+#include "toolkit/message_box_p.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -64,13 +64,13 @@ void WindowLife::report(Form& form, Event event)
         // Qt still counts it as shown, and would not map it.
         if (now == State::UnmappedOutside) {
             window->hide();
-            window->setGeometry(unmappedOutside.extract(id).mapped());
+            window->setGeometry(unmappedOutside.extract(id).mapped().place);
         }
         return;
     case Event::Close:
         // Refused while a message box is open, however the close comes: the box holds every
         // window of the program still until it is answered, as X has Qt refuse the same close.
-        if (open && !app.messageBoxOpen())
+        if (open && !app.messageBoxes().open())
             close(form);
         return;
     case Event::Unload:
@@ -81,11 +81,19 @@ void WindowLife::report(Form& form, Event event)
         // A window the program hid itself is no longer visible by the time X says so; one
         // minimised is the desktop's to bring back.
         if (now == State::Shown && window->isVisible())
-            unmappedOutside.emplace(id, window->geometry());
+            unmappedOutside.emplace(id, Withdrawn { window->geometry(), window->isActiveWindow() });
         return;
     case Event::MappedOutside:
         if (now == State::UnmappedOutside)
-            window->setGeometry(unmappedOutside.extract(id).mapped());
+            window->setGeometry(unmappedOutside.extract(id).mapped().place);
+        return;
+    case Event::ReleasedOutside:
+        // The player could not bring it back, with a game going on behind it: it is shown again,
+        // outside Qt's handling of the event.
+        if (now == State::UnmappedOutside) {
+            unmappedOutside.at(id).released = true;
+            QTimer::singleShot(0, context.get(), [this] { showWithdrawn(); });
+        }
         return;
     case Event::DestroyedOutside:
         destroyedOutside.insert(id);
@@ -107,21 +115,9 @@ bool WindowLife::reportOutside(std::uint64_t id, Event event)
         return false;
     if (event == Event::DestroyedOutside)
         destroyedOutside.insert(id);
-    auto* box = qobject_cast<QMessageBox*>(window);
-    if (!box)
+    if (event != Event::UnmappedOutside && event != Event::DestroyedOutside)
         return false;
-    if (event == Event::DestroyedOutside) {
-        // The one answer a message box has, given outside Qt's handling of the event.
-        QMetaObject::invokeMethod(
-            box,
-            [box] {
-                if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-                    ok->click();
-            },
-            Qt::QueuedConnection);
-    }
-    // Nothing else runs until the box is answered: it must stay where the player sees it.
-    return event == Event::UnmappedOutside && box->isVisible();
+    return app.messageBoxes().takenAway(*window, event == Event::DestroyedOutside);
 }
 
 bool WindowLife::isDestroyedOutside(std::uint64_t id) const
@@ -135,7 +131,11 @@ bool WindowLife::isVisible(std::uint64_t id) const
     return window && window->isVisible();
 }
 
-void WindowLife::messageBoxesClosed() { closeDestroyed(); }
+void WindowLife::messageBoxesClosed()
+{
+    closeDestroyed();
+    showWithdrawn();
+}
 
 void WindowLife::close(Form& form)
 {
@@ -154,11 +154,32 @@ void WindowLife::closeDestroyed()
 {
     // Closed inside a box's loop, a window would take the box it owns with it: it goes once the
     // box is answered.
-    if (app.messageBoxOpen())
+    if (app.messageBoxes().open())
         return;
     for (Form* form : app.openForms()) {
         if (state(*form) == State::DestroyedOutside)
             close(*form);
+    }
+}
+
+void WindowLife::showWithdrawn()
+{
+    // What a box waits for happens once it is answered.
+    if (app.messageBoxes().open())
+        return;
+    for (Form* form : app.openForms()) {
+        QWidget* window = form->widget();
+        if (state(*form) != State::UnmappedOutside
+            || !unmappedOutside.at(window->internalWinId()).released)
+            continue;
+        // Shown as the program shows a window, where it was: mapped again as it is, a window
+        // may be placed anew by the window manager after the program has put it back.
+        const Withdrawn withdrawn = unmappedOutside.extract(window->internalWinId()).mapped();
+        window->hide();
+        window->setGeometry(withdrawn.place);
+        window->show();
+        if (withdrawn.active)
+            window->activateWindow();
     }
 }
 

@@ -23,7 +23,7 @@ public:
     enum class State {
         Shown,
         Minimised,
-        UnmappedOutside, // by another program; shown again, the window is mapped anew
+        UnmappedOutside, // by another program; shown again, where it was, once no box is open
         DestroyedOutside, // by another program; goes as by its close box
         Closing, // its Unload hook runs
         Unloaded, // gone from the program, the object waiting for the event loop to delete it
@@ -34,6 +34,8 @@ public:
         Unload, // the program unloads it
         UnmappedOutside,
         MappedOutside,
+        // The window manager has let go of a window another program unmapped, or none held it.
+        ReleasedOutside,
         DestroyedOutside,
     };
 
@@ -58,13 +60,20 @@ public:
 private:
     void close(Form& form);
     void closeDestroyed();
+    void showWithdrawn();
 
     Application& app;
     // Native ids, kept after the window has gone: the errors about it come later.
     std::set<std::uint64_t> destroyedOutside;
-    // Where each window was on the screen: a window manager may put one that another program
-    // unmapped elsewhere when it comes back.
-    std::map<std::uint64_t, QRect> unmappedOutside;
+    // Where each window was on the screen, and whether it had the focus: a window manager may
+    // put one that another program unmapped elsewhere when it comes back, and leave the focus
+    // where it went meanwhile.
+    struct Withdrawn {
+        QRect place;
+        bool active;
+        bool released = false; // by the window manager
+    };
+    std::map<std::uint64_t, Withdrawn> unmappedOutside;
     std::vector<const Form*> closing;
     std::unique_ptr<QObject> context;
 };

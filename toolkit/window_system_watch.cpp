@@ -3,6 +3,7 @@
 #include "toolkit/application.h"
 #include "toolkit/message_box_p.h"
 #include "toolkit/window_life_p.h"
+#include "toolkit/x11_requests_p.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -14,12 +15,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace toolkit {
 
 namespace {
 
 constexpr std::uint8_t SentEvent = 0x80; // set on an event that a client sent with SendEvent
+constexpr std::uint32_t WithdrawnState = 0;
 constexpr std::uint32_t IconicState = 3;
 
 xcb_connection_t* connection()
@@ -36,16 +39,29 @@ xcb_atom_t atomNamed(xcb_connection_t* x, const char* name)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// A window manager iconifies a window by unmapping it, after marking it so in WM_STATE.
-bool isIconified(xcb_connection_t* x, quint32 id)
+xcb_atom_t wmStateAtom(xcb_connection_t* x)
 {
     static const xcb_atom_t wmState = atomNamed(x, "WM_STATE");
-    const auto cookie = xcb_get_property(x, 0, id, wmState, wmState, 0, 1);
+    return wmState;
+}
+
+// What the window manager says of a window in WM_STATE: nothing where none manages it, or none
+// does any more.
+std::optional<std::uint32_t> wmState(xcb_connection_t* x, quint32 id)
+{
+    const auto cookie = xcb_get_property(x, 0, id, wmStateAtom(x), wmStateAtom(x), 0, 1);
     const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(x, cookie, nullptr), &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) < 4)
-        return false;
-    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == IconicState;
+        return std::nullopt;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+// A window manager that lets go of a window says so in WM_STATE, after it has put the window back
+// on the root window where its frame was.
+bool isReleased(const std::optional<std::uint32_t>& state)
+{
+    return !state || *state == WithdrawnState;
 }
 
 } // namespace
@@ -59,9 +75,15 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     // report says nothing about the window, and Qt, which would believe it too, never sees it.
     if (event->response_type & SentEvent) {
         const std::uint8_t type = event->response_type & ~SentEvent;
+        if (type == XCB_MAP_NOTIFY && ownMap != 0
+            && reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == ownMap) {
+            ownMap = 0;
+            return false;
+        }
         return type == XCB_DESTROY_NOTIFY || type == XCB_UNMAP_NOTIFY || type == XCB_MAP_NOTIFY;
     }
     WindowLife& life = Application::instance().windowLife();
+    MessageBoxes& boxes = Application::instance().messageBoxes();
     using Event = WindowLife::Event;
     switch (event->response_type) {
     case 0:
@@ -75,21 +97,46 @@ bool WindowSystemWatch::nativeEventFilter(const QByteArray& eventType, void* mes
         const quint32 id = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
         xcb_connection_t* x = connection();
         // Asked only of a window on screen: one the program hid may be gone by now.
-        if (x && life.isVisible(id) && !isIconified(x, id)
-            && life.reportOutside(id, Event::UnmappedOutside)) {
+        if (!x || !life.isVisible(id))
+            return false;
+        // A window manager iconifies a window by unmapping it, after marking it so in WM_STATE.
+        const std::optional<std::uint32_t> state = wmState(x, id);
+        if (state == IconicState)
+            return false;
+        if (life.reportOutside(id, Event::UnmappedOutside)) {
             xcb_map_window(x, id);
             xcb_flush(x);
         }
+        // Shown again before the window manager let it go, it would be placed anew.
+        if (isReleased(state))
+            life.reportOutside(id, Event::ReleasedOutside);
+        return false;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        xcb_connection_t* x = connection();
+        if (x && change->atom == wmStateAtom(x)
+            && (change->state == XCB_PROPERTY_DELETE || isReleased(wmState(x, change->window))))
+            life.reportOutside(change->window, Event::ReleasedOutside);
         return false;
     }
     case XCB_MAP_NOTIFY: {
         const quint32 id = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
         life.reportOutside(id, Event::MappedOutside);
-        // Kept from Qt, which would have the box take the focus from the program in front. The
-        // window manager gives it the focus when the player comes back, as it gives a modal
-        // window the focus its owner is given.
-        const QWidget* box = boxOpenedBehind();
-        return box && box->internalWinId() == id;
+        return boxes.holdsMap(id);
+    }
+    case XCB_FOCUS_IN: {
+        // Whichever window of the program the player comes back to (the box, or its owner by a
+        // click anywhere on it), the box takes the focus, and is drawn from then on: Qt draws no
+        // window it does not know to be mapped.
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || !life.isVisible(focus->event))
+            return false;
+        if (const std::uint64_t box = boxes.cameBack(); box != 0) {
+            ownMap = static_cast<quint32>(box);
+            x11::tellMapped(box);
+        }
+        return false;
     }
     }
     return false;

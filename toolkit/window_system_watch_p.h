@@ -10,6 +10,11 @@ namespace toolkit {
 class WindowSystemWatch : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    // A box behind another program whose map Qt was kept from: told to the program by itself
+    // when the player comes back, the one sent map it believes.
+    quint32 ownMap = 0;
 };
 
 } // namespace toolkit

@@ -54,6 +54,7 @@ class Reader:
             "object:property-change:accessible-name",
             "object:state-changed:showing",
             "object:announcement",
+            "window:activate",
         )
 
     def heard(self, event):
@@ -121,6 +122,22 @@ class Reader:
                     and event.source.parent is not None and event.source.parent.name == window):
                 return event.source
         return None
+
+
+def window_of(accessible):
+    while accessible.parent is not None and accessible.parent.getRoleName() != "application":
+        accessible = accessible.parent
+    return accessible.name
+
+
+def focus_path(reader):
+    """The windows whose controls got the focus, in order, since the events were cleared."""
+    return [window_of(e.source) for e in reader.events
+            if e.type == "object:state-changed:focused" and e.detail1 == 1]
+
+
+def activated(reader):
+    return [window_of(e.source) for e in reader.events if e.type == "window:activate"]
 
 
 def showing(accessible):
@@ -296,6 +313,7 @@ def check_about(reader, game):
     expect("About picture's name", named(about, "the author's pixel-art picture").getRoleName(),
            "image")
     # No system information program here: its message box is read as an alert with its text.
+    reader.clear()
     press(named(about, "System Info..."))
     alert = reader.wait_for("message box", lambda: reader.window("Tavrel"))
     expect("message box's role", alert.getRoleName(), "alert")
@@ -304,11 +322,71 @@ def check_about(reader, game):
         raise Failed("the message box does not expose its text: %r"
                      % [c.name for c in children(alert)])
     print("ok  the message box exposes its text")
-    press(pyatspi.findDescendant(alert, lambda x: x is not None and x.name == "OK"))
+    reader.wait_for("focus on the box's OK", lambda: "Tavrel" in focus_path(reader))
+    # Answered, the box gives the focus straight back to the About window: through the game
+    # window on the way, the About window would be read twice.
+    reader.clear()
+    reader.type("Return")
     reader.wait_for("message box closed", lambda: reader.window("Tavrel") is None)
+    reader.wait_for("focus back in the About window",
+                    lambda: reader.focus_event_in("About Tavrel"))
+    expect("windows the focus went to after the answer", focus_path(reader), ["About Tavrel"])
     press(ok)
     reader.wait_for("About window closed", lambda: reader.window("About Tavrel") is None)
     print("ok  OK's action closes the About window")
+
+
+def x_window(reader, title):
+    """The game's X window of that title, by its id."""
+    found = subprocess.run([reader.key_tool, "search", "--onlyvisible", "--pid",
+                            str(reader.game.pid), "--name", "^%s$" % title],
+                           capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
+
+
+def check_box_behind(reader):
+    """A game-over box that opens while another program is in front is read on coming back."""
+    if os.path.basename(reader.key_tool) != "xdotool":
+        return  # another program's window to put in front: X's xmessage
+    game = reader.wait_for("game window's X id", lambda: x_window(reader, "game"))
+    reader.type("2")  # back to the squares' row, where the game soon ends
+    other = subprocess.Popen(["/usr/bin/xmessage", "-geometry", "+700+40", "another program"],
+                             preexec_fn=die_with_parent)
+    try:
+        def in_front():
+            active = subprocess.run([reader.key_tool, "getactivewindow"],
+                                    capture_output=True, text=True).stdout.strip()
+            return active not in ("", game)
+        reader.wait_for("another program in front", in_front)
+        reader.clear()
+        box = reader.wait_for("game-over box", lambda: reader.window("Tavrel"))
+        expect("the box exposes its text",
+               "Game over,New 3LIFES " in [c.name for c in children(box)], True)
+        reader.pump()
+        expect("the box focused or activated while behind",
+               "Tavrel" in focus_path(reader) + activated(reader), False)
+        # The player comes back by a click on the game window, beside the box over its middle.
+        reader.clear()
+        subprocess.run([reader.key_tool, "mousemove", "--window", game, "10", "10", "click", "1"],
+                       check=True)
+        # As a box opening is: the window activated, read with its text, then its OK focused.
+        reader.wait_for("focus on the box's OK", lambda: "Tavrel" in focus_path(reader))
+        expect("windows activated on coming back", activated(reader), ["Tavrel"])
+        expect("the activated window's role",
+               [e.source.getRoleName() for e in reader.events if e.type == "window:activate"],
+               ["alert"])
+        expect("focus in the box after its activation",
+               [e.type for e in reader.events if window_of(e.source) == "Tavrel"
+                and e.type in ("window:activate", "object:state-changed:focused")][:2],
+               ["window:activate", "object:state-changed:focused"])
+        reader.clear()
+        reader.type("Return")
+        reader.wait_for("game-over box closed", lambda: reader.window("Tavrel") is None)
+        reader.wait_for("focus back in the game", lambda: reader.focus_event_in("game"))
+        reader.type("8")  # out of the squares' row again
+        print("ok  the box behind is read on coming back")
+    finally:
+        other.kill()
 
 
 def check_quit(reader):
@@ -360,6 +438,7 @@ def main():
         game = check_game_window(reader)
         check_game_over(reader)
         check_about(reader, game)
+        check_box_behind(reader)
         check_quit(reader)
     except Failed as failure:
         print("FAIL " + str(failure))

@@ -322,12 +322,13 @@ public:
             { Feature::Icons, "mutter gives a Wayland window's icons to no other program" },
             { Feature::TakeAway, "Wayland lets no client take away another's window" },
             { Feature::Unmanaged, "a Wayland compositor is its own window manager" },
+            { Feature::Attention, "the plugin of the suite's tells no window's urgency" },
+            { Feature::BoxShownBehind,
+                "mutter focuses a Wayland client's new window as it maps, as it has no user time" },
             // Open problems of the game's on mutter as a native client.
             { Feature::ClickActivation,
                 "mutter grants the focus for the activation token of a key, not yet for a "
                 "click's" },
-            { Feature::ForeignWindow,
-                "the driver finds the game's windows only, not those of another program" },
         });
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
         // Qt 6.4 tells mutter of no modal dialog (mutter 43 knows one by its own GTK protocol
@@ -376,7 +377,7 @@ public:
 
     Window focused() const override
     {
-        for (const MutterWindow& window : list()) {
+        for (const MutterWindow& window : list(true)) {
             if (window.focused)
                 return window.id;
         }
@@ -447,7 +448,8 @@ public:
     }
 
 private:
-    QList<MutterWindow> list() const
+    // The game's windows, or every program's.
+    QList<MutterWindow> list(bool everyProgram = false) const
     {
         QDBusInterface plugin(
             "org.tavrel.Windows", "/org/tavrel/Windows", "org.tavrel.Windows", connection());
@@ -455,7 +457,8 @@ private:
         QList<MutterWindow> found;
         for (const QJsonValue& value : QJsonDocument::fromJson(reply.value().toUtf8()).array()) {
             const QJsonObject window = value.toObject();
-            if (window["pid"].toInteger() != gamePid() || !window["wayland"].toBool())
+            if (!everyProgram
+                && (window["pid"].toInteger() != gamePid() || !window["wayland"].toBool()))
                 continue;
             const QRect frame(window["x"].toInt(), window["y"].toInt(), window["width"].toInt(),
                 window["height"].toInt());

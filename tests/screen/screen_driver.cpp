@@ -23,6 +23,8 @@ ScreenDriver::ScreenDriver()
             | QFile::ExeOther);
 }
 
+QString ScreenDriver::anotherProgram() const { return TAVREL_ANOTHER_PROGRAM; }
+
 bool ScreenDriver::launch(QProcess& game, const QStringList& arguments,
     const QProcessEnvironment& environment, QString& error)
 {
@@ -37,8 +39,6 @@ bool ScreenDriver::launch(QProcess& game, const QStringList& arguments,
 
 bool ScreenDriver::focus(Window window) const
 {
-    if (focused() == window)
-        return true;
     return activate(window) && waitUntil([&] { return focused() == window; });
 }
 

@@ -33,7 +33,9 @@ public:
         NativeWindows, // the game's windows as a native Wayland client, found by the suite
         ClickActivation, // the focus for a window that a click on another asks to bring forward
         BoxOverOwner, // a message box opens over the window that owns it
-        ForeignWindow, // another program's X window, which the desktop puts in front as it maps
+        ForeignWindow, // another program's window, which the desktop puts in front as it maps
+        BoxShownBehind, // a window that maps while another program is in front stays behind it
+        Attention, // a window asking for attention is marked so, readable by the suite
         FrameLeftToProgram, // a shown window's frame handed to the program to draw
     };
 
@@ -76,13 +78,18 @@ public:
     // Starts another program as the desktop's user the same way, without waiting.
     virtual void startProgram(QProcess& process, const QString& path, const QStringList& arguments,
         const QProcessEnvironment& environment) const = 0;
+    // Starts the suite's other program, whose window, "another program", takes the keyboard.
+    void startAnotherProgram(QProcess& process) const
+    {
+        startProgram(process, anotherProgram(), {}, environment());
+    }
 
     // The game's visible windows whose title matches exactly.
     virtual QList<Window> windows(const QString& title) const = 0;
     virtual QString title(Window window) const = 0;
     // The window's client area on the screen, without the frame the desktop adds.
     virtual QRect clientArea(Window window) const = 0;
-    // The game's window that has the keyboard focus; 0 if none has.
+    // The window that has the keyboard focus, the game's or another program's; 0 if none has.
     virtual Window focused() const = 0;
     // Asks the desktop to focus the window, as a click on its title bar does, without waiting
     // for it: a window the game keeps from the focus (one a message box holds) never gets it.
@@ -135,6 +142,9 @@ public:
     virtual QList<Window> stackingOrder() const { return {}; }
 
 protected:
+    // The suite's other program, by a path the desktop's user can run.
+    virtual QString anotherProgram() const;
+
     // Where a dialog is put so that it hides nothing of the game window.
     static constexpr QPoint Aside { 640, 440 };
 

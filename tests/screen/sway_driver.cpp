@@ -37,9 +37,11 @@ QRect rectOf(const QJsonValue& value)
     return { r["x"].toInt(), r["y"].toInt(), r["width"].toInt(), r["height"].toInt() };
 }
 
+// The visible windows of that process, or of every process for none.
 void collect(const QJsonObject& node, qint64 pid, QList<View>& found)
 {
-    if (node["pid"].toInteger() == pid && node["visible"].toBool()) {
+    if (node.contains("pid") && (pid == 0 || node["pid"].toInteger() == pid)
+        && node["visible"].toBool()) {
         View view;
         view.id = node["id"].toInteger();
         view.title = node["name"].toString();
@@ -104,10 +106,17 @@ public:
             { Feature::Minimise, "sway has no minimised windows" },
             { Feature::Icons, "sway gives no window's icons" },
             { Feature::Unmanaged, "a Wayland compositor is its own window manager" },
-            { Feature::ForeignWindow, "sway focuses every window that maps, the game's too" },
+            { Feature::BoxShownBehind, "sway focuses every window as it maps" },
         };
         if (throughXWayland)
             missing.insert(Feature::FrameLeftToProgram, "an X window's frame is sway's");
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+        if (!throughXWayland)
+            missing.insert(Feature::Attention, "Qt 6.4 asks a Wayland compositor for no attention");
+#endif
+        // Whatever the program asks of an X window's focus.
+        if (throughXWayland)
+            missing.insert(Feature::ForeignWindow, "sway focuses every X window as it maps");
         missing.insert(Feature::TakeAway,
             throughXWayland
                 ? QString("sway names the windows by ids of its own, which no X tool knows")
@@ -182,7 +191,7 @@ public:
 
     Window focused() const override
     {
-        for (const View& view : views()) {
+        for (const View& view : views(0)) {
             if (view.focused)
                 return Window(view.id);
         }
@@ -276,8 +285,19 @@ public:
         return command("border csd", qint64(window));
     }
 
+protected:
+    QString anotherProgram() const override { return other; }
+
 private:
     bool startInputDevices(QString& error);
+
+    static bool copyProgram(const QString& from, const QString& to)
+    {
+        return QFile::copy(from, to)
+            && QFile::setPermissions(to,
+                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                    | QFile::ExeOther);
+    }
 
     // What a client of the session has, as a Wayland desktop with XWayland offers it.
     QProcessEnvironment sessionEnvironment() const
@@ -317,11 +337,12 @@ private:
         return ok;
     }
 
-    QList<View> views() const
+    QList<View> views() const { return views(gamePid()); }
+    QList<View> views(qint64 pid) const
     {
         QList<View> found;
-        collect(QJsonDocument::fromJson(run("swaymsg", { "-r", "-t", "get_tree" })).object(),
-            gamePid(), found);
+        collect(QJsonDocument::fromJson(run("swaymsg", { "-r", "-t", "get_tree" })).object(), pid,
+            found);
         return found;
     }
 
@@ -366,7 +387,7 @@ private:
     QString gameProgram;
     bool throughXWayland;
     QTemporaryDir base;
-    QString runtimeDir, binary, waylandDisplay, ipcSocket, xDisplay;
+    QString runtimeDir, binary, other, waylandDisplay, ipcSocket, xDisplay;
     uid_t uid = 0;
     gid_t gid = 0;
     std::unique_ptr<QProcess> compositor;
@@ -397,13 +418,12 @@ bool SwayDriver::start(QString& error)
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     runtimeDir = base.filePath("run");
     binary = base.filePath("tavrel");
+    other = base.filePath("another_program");
     if (!QDir().mkdir(runtimeDir) || ::chown(qPrintable(runtimeDir), uid, gid) != 0
         || !QFile::setPermissions(
             runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-        || !QFile::copy(gameProgram, binary)
-        || !QFile::setPermissions(binary,
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                | QFile::ExeOther)) {
+        || !copyProgram(gameProgram, binary)
+        || !copyProgram(ScreenDriver::anotherProgram(), other)) {
         error = "cannot prepare the session's folder in " + base.path();
         return false;
     }

@@ -129,6 +129,7 @@ private slots:
     void closedByTheDesktopWhileABoxIsOpen();
     void forgedEventsChangeNothing_data();
     void forgedEventsChangeNothing();
+    void boxOpenedBehindAnotherProgram_data();
     void boxOpenedBehindAnotherProgram();
 
 private:
@@ -146,6 +147,8 @@ private:
     void waitForWindow(const QString& title, Window& window);
     void waitForNoWindow(const QString& title);
     void expectFocus(Window window);
+    // The message box shows its own face: the light dialog colour, with its dark text on it.
+    void expectBoxFace(Window box);
     void typeIntoGame(const QStringList& keys);
     void expectShipAt(QPoint place);
     void currentEnemies(QList<int>& enemies);
@@ -325,6 +328,35 @@ void TestScreen::expectFocus(Window window)
         qPrintable(QString("\"%1\" has not the focus; %2 has it")
                        .arg(driver->title(window),
                            holder.isEmpty() ? "no window of the game" : "\"" + holder + "\"")));
+}
+
+void TestScreen::expectBoxFace(Window box)
+{
+    const auto light
+        = [](QRgb c) { return qRed(c) >= 0xc0 && qGreen(c) >= 0xc0 && qBlue(c) >= 0xc0; };
+    const auto dark = [](QRgb c) { return qRed(c) < 0x60 && qGreen(c) < 0x60 && qBlue(c) < 0x60; };
+    int lightShare = 0;
+    int darkPixels = 0;
+    // (A compositing desktop shows a window a frame or two after it has mapped it.)
+    const bool drawn = waitUntil([&] {
+        last = driver->grab(driver->clientArea(box));
+        int lit = 0;
+        darkPixels = 0;
+        for (int y = 0; y < last.height(); ++y) {
+            for (int x = 0; x < last.width(); ++x) {
+                const QRgb seen = last.pixel(x, y);
+                lit += light(seen) ? 1 : 0;
+                darkPixels += dark(seen) ? 1 : 0;
+            }
+        }
+        lightShare = last.isNull() ? 0 : 100 * lit / (last.width() * last.height());
+        // Most of the box is its face; its title-less text and OK's caption are dark on it.
+        return lightShare >= 60 && darkPixels >= 20;
+    });
+    QVERIFY2(drawn,
+        qPrintable(QString("the box is not drawn: %1% of it light, %2 dark pixels")
+                       .arg(lightShare)
+                       .arg(darkPixels)));
 }
 
 void TestScreen::typeIntoGame(const QStringList& keys)
@@ -727,6 +759,7 @@ void TestScreen::gameOver()
         return field::count(shown, shown.rect(), Background) == 0;
     }),
         "the game shows through the box");
+    CHECKED(expectBoxFace(box));
     QVERIFY(driver->putAside(box));
     QVERIFY2(waitUntil([&] { return shoot().copy(LivesArea) != start.copy(LivesArea); }),
         "the lives do not show the last one lost");
@@ -1172,6 +1205,13 @@ void TestScreen::windowTakenAway_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("then"); // what brings it back, if anything
 
+    // Nothing the player could do would bring it back: the game does, where it was.
+    QTest::newRow("game unmapped: back at once") << "game"
+                                                 << "unmapped"
+                                                 << "";
+    QTest::newRow("About unmapped: back at once") << "About Tavrel"
+                                                  << "unmapped"
+                                                  << "";
     QTest::newRow("game unmapped, mapped again by the other program") << "game"
                                                                       << "unmapped"
                                                                       << "map";
@@ -1215,6 +1255,8 @@ void TestScreen::windowTakenAway()
         QVERIFY(driver->putAside(taken));
     }
     const QRect before = driver->clientArea(taken);
+    QElapsedTimer sinceTaken;
+    sinceTaken.start();
     CHECKED(takeAway(taken, how));
 
     if (then == "map") {
@@ -1245,7 +1287,10 @@ void TestScreen::windowTakenAway()
         // The same window, where it was, with what it held.
         QCOMPARE(back, taken);
         // The game moves it back once the desktop has placed it anew: that takes a turn or two.
+        QVERIFY2(waitUntil([&] { return driver->isViewable(back); }), "the window stays unmapped");
         QTRY_COMPARE_WITH_TIMEOUT(driver->clientArea(back), before, waits::Patience);
+        if (then.isEmpty())
+            qInfo("back where it was %lld ms after the unmap", qint64(sinceTaken.elapsed()));
     } else {
         QVERIFY(back != taken);
         if (window == "About Tavrel")
@@ -1446,14 +1491,20 @@ void TestScreen::forgedEventsChangeNothing()
 
 // A box that opens while another program is in front leaves that program the keyboard, asks for
 // attention, and has the focus as soon as the player comes back to the game.
+void TestScreen::boxOpenedBehindAnotherProgram_data()
+{
+    QTest::addColumn<QString>("how"); // how the player comes back to the game
+    QTest::newRow("the desktop's focus for the game window") << "focus";
+    QTest::newRow("a click on the game window, beside the box") << "click game";
+    QTest::newRow("a click on the box") << "click box";
+}
+
 void TestScreen::boxOpenedBehindAnotherProgram()
 {
+    QFETCH(QString, how);
     SKIP_IF(driver->lacks(Feature::ForeignWindow));
-    const QString xmessage = QStandardPaths::findExecutable("xmessage");
-    QVERIFY2(!xmessage.isEmpty(), "no xmessage (scripts/setup --test installs x11-utils)");
     QProcess other;
-    driver->startProgram(
-        other, xmessage, { "-geometry", "+700+40", "another program" }, driver->environment());
+    driver->startAnotherProgram(other);
     Window front = 0;
     QVERIFY2(waitUntil([&] {
         front = driver->focused();
@@ -1461,19 +1512,57 @@ void TestScreen::boxOpenedBehindAnotherProgram()
     }),
         "the other program does not take the focus");
 
-    // The ship waits in the squares' row: four of them meet it, and the game is over.
+    // The ship waits in the squares' row: four of them meet it, and the game is over. Where the
+    // desktop leaves the other program the focus as a window maps, the box shows behind it;
+    // elsewhere it waits for the player to come back before it maps.
+    const bool shownBehind = driver->lacks(Feature::BoxShownBehind).isEmpty();
     Window box = 0;
-    CHECKED(waitForWindow("Tavrel", box));
-    QVERIFY2(waitUntil([&] { return driver->isUrgent(box) || driver->isUrgent(gameWindow); }),
-        "no window of the game asks for attention");
+    if (shownBehind)
+        CHECKED(waitForWindow("Tavrel", box));
+    // The lives read -1 while the game-over box is open, shown or waiting: wider than the 3 at
+    // the start, or any other single digit.
+    const int digitWidth = field::boundsOf(start, LivesArea, Red).width();
+    QVERIFY2(waitUntil([&] {
+        return field::boundsOf(shoot(), LivesArea, Red).width() > digitWidth * 3 / 2;
+    }),
+        "the game is not over");
+    if (driver->lacks(Feature::Attention).isEmpty()) {
+        QVERIFY2(waitUntil([&] {
+            return (box != 0 && driver->isUrgent(box)) || driver->isUrgent(gameWindow);
+        }),
+            "no window of the game asks for attention");
+    }
     QCOMPARE(driver->focused(), front);
     // What the player types goes to the program in front; the box waits.
     driver->type({ "Return", "space" });
-    CHECKED(expectWindowsStay({ { "Tavrel", box } }));
+    if (shownBehind)
+        CHECKED(expectWindowsStay({ { "Tavrel", box } }));
+    else
+        CHECKED(expectWindowsStay({ { "game", gameWindow } }));
+    QVERIFY2(driver->windows("Tavrel").size() == (shownBehind ? 1 : 0),
+        "the box shows where the desktop would give it the focus");
     QCOMPARE(driver->focused(), front);
 
-    driver->activate(gameWindow);
+    if (how == "focus") {
+        driver->activate(gameWindow);
+    } else if (how == "click box") {
+        SKIP_IF(driver->lacks(Feature::BoxShownBehind));
+        QVERIFY(driver->click(box, { 5, 5 }));
+    } else {
+        // A corner of the game window that the box, over its middle, leaves free.
+        const QPoint beside(10, 10);
+        QVERIFY2(!box
+                || !driver->clientArea(box)
+                        .translated(-client.topLeft())
+                        .adjusted(-20, -40, 20, 20)
+                        .contains(beside),
+            "the box covers the corner");
+        QVERIFY(driver->click(gameWindow, beside));
+    }
+    if (!shownBehind)
+        CHECKED(waitForWindow("Tavrel", box));
     CHECKED(expectFocus(box));
+    CHECKED(expectBoxFace(box));
     driver->type({ "Return" });
     CHECKED(waitForNoWindow("Tavrel"));
     CHECKED(expectFocus(gameWindow));

@@ -1,10 +1,15 @@
+#include "checked.h"
 #include "poll.h"
 #include "processes.h"
 #include "screen_driver.h"
 
 #include <QFile>
+#include <QLocalServer>
+#include <QMap>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,9 +20,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
+
+// What the start meets differently on each Qt release.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// Qt 6.8 leaves a screen at 1 for a QT_SCREEN_SCALE_FACTORS factor below 1, and no longer warns
+// of a missing XDG_RUNTIME_DIR.
+constexpr double SmallestScreenFactor = 1;
+constexpr bool WarnsOfNoRuntimeFolder = false;
+#else
+constexpr double SmallestScreenFactor = 0.1;
+constexpr bool WarnsOfNoRuntimeFolder = true;
+#endif
 
 struct Run {
     int status = 0; // as waitpid gives it
@@ -149,6 +166,46 @@ void end(QProcess& game)
     game.waitForFinished(waits::Patience);
 }
 
+// The inodes of the TCP sockets listening on this machine, from /proc/net/tcp and tcp6; `read`
+// says whether both could be read.
+QSet<QString> listeningSockets(bool& read)
+{
+    constexpr auto Listen = "0A";
+    QSet<QString> inodes;
+    read = true;
+    for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly)) {
+            read = false;
+            continue;
+        }
+        file.readLine(); // the heading
+        while (!file.atEnd()) {
+            const QStringList fields
+                = QString::fromLatin1(file.readLine()).split(' ', Qt::SkipEmptyParts);
+            if (fields.size() > 9 && fields[3] == Listen)
+                inodes.insert(fields[9]);
+        }
+    }
+    return inodes;
+}
+
+// The inodes of the sockets a process holds.
+QSet<QString> socketsOf(qint64 pid)
+{
+    static const QRegularExpression socket("^socket:\\[(\\d+)\\]$");
+    QSet<QString> inodes;
+    std::error_code error;
+    for (const auto& fd :
+        std::filesystem::directory_iterator(QString("/proc/%1/fd").arg(pid).toStdString(), error)) {
+        const auto match = socket.match(
+            QString::fromStdString(std::filesystem::read_symlink(fd.path(), error).string()));
+        if (match.hasMatch())
+            inodes.insert(match.captured(1));
+    }
+    return inodes;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Surroundings)
@@ -170,6 +227,17 @@ private slots:
     void playsAtDepth();
     void scaleFactors_data();
     void scaleFactors();
+    void scaleFactorsMultiplied_data();
+    void scaleFactorsMultiplied();
+    void displayThatNeverAnswers_data();
+    void displayThatNeverAnswers();
+    void opensNoPort_data();
+    void opensNoPort();
+
+private:
+    // Plays on an X server of its own with the variables set, in a game window of that client
+    // area; `said` is all the game said.
+    void playScaled(const QMap<QString, QString>& variables, QSize client, QString& said);
 };
 
 void TestStartup::answersItsArguments_data()
@@ -303,7 +371,20 @@ void TestStartup::endsWithOneLine_data()
     // Enough for the program to load and connect, not for the threads Qt starts.
     QTest::newRow("ulimit -v 100000")
         << QStringList {} << 24 << Surroundings { -1, 100000 * 1024 }
-        << QString("^tavrel: cannot start: QThread::start: Thread creation error \\(.+\\)$");
+        << QString("^tavrel: cannot start: (QThread::start: Thread creation error \\(.+\\)|out "
+                   "of memory)$");
+    // A platform that serves the screen to the network, or shows none: refused before it starts.
+    QTest::newRow("vnc") << QStringList { "QT_QPA_PLATFORM=vnc" } << 0 << usual
+                         << literally("tavrel: will not start on the platform vnc: it serves the "
+                                      "game's screen to the network, to anyone who reaches it");
+    QTest::newRow("vnc after X, with its options")
+        << QStringList { "QT_QPA_PLATFORM=xcb;VNC:size=800x600" } << 24 << usual
+        << literally("tavrel: will not start on the platform vnc: it serves the game's screen "
+                     "to the network, to anyone who reaches it");
+    QTest::newRow("vkkhrdisplay") << QStringList { "QT_QPA_PLATFORM=vkkhrdisplay" } << 0 << usual
+                                  << literally("tavrel: will not start on the platform "
+                                               "vkkhrdisplay: it shows no window on a desktop, "
+                                               "and the game would run on unseen");
 }
 
 void TestStartup::endsWithOneLine()
@@ -383,13 +464,31 @@ void TestStartup::playsWithoutAStream()
     if (listened) {
         waitUntil([&] {
             said += QString::fromLocal8Bit(game.readAllStandardError());
-            return said.contains("XDG_RUNTIME_DIR") && said.contains("tavrel-nonexistent");
+            return (!WarnsOfNoRuntimeFolder || said.contains("XDG_RUNTIME_DIR"))
+                && said.contains("tavrel-nonexistent");
         });
-        QVERIFY2(said.contains("XDG_RUNTIME_DIR") && said.contains("tavrel-nonexistent"),
+        QVERIFY2((!WarnsOfNoRuntimeFolder || said.contains("XDG_RUNTIME_DIR"))
+                && said.contains("tavrel-nonexistent"),
             qPrintable("the start's warnings are not there: " + said));
     }
     QCOMPARE(game.state(), QProcess::Running);
     end(game);
+}
+
+void TestStartup::playScaled(const QMap<QString, QString>& variables, QSize client, QString& said)
+{
+    const auto desktop = x11Driver(TAVREL_PROGRAM, false);
+    QString error;
+    QVERIFY2(desktop->start(error), qPrintable(error));
+    QProcessEnvironment environment = desktop->environment();
+    for (auto variable = variables.begin(); variable != variables.end(); ++variable)
+        environment.insert(variable.key(), variable.value());
+    QProcess game;
+    const quint64 window = showGame(*desktop, game, {}, environment, said);
+    QVERIFY2(window != 0, noWindow(game, said).constData());
+    QCOMPARE(desktop->clientArea(window).size(), client);
+    end(game);
+    said += QString::fromLocal8Bit(game.readAllStandardError());
 }
 
 void TestStartup::playsAtDepth_data()
@@ -451,8 +550,10 @@ void TestStartup::scaleFactors_data()
     for (const char* factor : { "0", "0.05", "17", "2;24", "screen=24", "screen=2;other=0.05" })
         QTest::addRow("QT_SCREEN_SCALE_FACTORS=%s", factor)
             << "QT_SCREEN_SCALE_FACTORS" << factor << designed << true;
-    QTest::newRow("QT_SCREEN_SCALE_FACTORS=0.1") << "QT_SCREEN_SCALE_FACTORS"
-                                                 << "0.1" << QSize(52, 43) << false;
+    const bool belowOne = SmallestScreenFactor > 0.1;
+    QTest::newRow("QT_SCREEN_SCALE_FACTORS=0.1")
+        << "QT_SCREEN_SCALE_FACTORS"
+        << "0.1" << (belowOne ? designed : QSize(52, 43)) << belowOne;
     QTest::newRow("QT_SCREEN_SCALE_FACTORS=16") << "QT_SCREEN_SCALE_FACTORS"
                                                 << "16" << QSize(8384, 6896) << false;
     QTest::newRow("QT_SCREEN_SCALE_FACTORS=screen=2, by the screen's name")
@@ -470,27 +571,135 @@ void TestStartup::scaleFactors()
     QFETCH(QSize, client);
     QFETCH(bool, ignored);
 
-    const auto desktop = x11Driver(TAVREL_PROGRAM, false);
-    QString error;
-    QVERIFY2(desktop->start(error), qPrintable(error));
-    QProcessEnvironment environment = desktop->environment();
-    environment.insert(variable, factor);
-    QProcess game;
-    QString said;
-    const quint64 window = showGame(*desktop, game, {}, environment, said);
-    QVERIFY2(window != 0, noWindow(game, said).constData());
-    QCOMPARE(desktop->clientArea(window).size(), client);
-    end(game);
-
-    const QString all = said + QString::fromLocal8Bit(game.readAllStandardError());
+    QString all;
+    CHECKED(playScaled({ { variable, factor } }, client, all));
     if (ignored) {
+        const double smallest = variable == "QT_SCREEN_SCALE_FACTORS" ? SmallestScreenFactor : 0.1;
         QCOMPARE(all,
-            "tavrel: ignoring " + variable + "=" + factor
-                + ": a scale factor must be from 0.1 to 16\n");
+            "tavrel: ignoring " + variable + "=" + factor + ": a scale factor must be from "
+                + QString::number(smallest) + " to 16\n");
     } else {
         // At 16 Qt has warnings of its own, about an icon too big to send.
         QVERIFY2(!all.contains("tavrel"), qPrintable(all));
     }
+}
+
+void TestStartup::scaleFactorsMultiplied_data()
+{
+    QTest::addColumn<QString>("global"); // QT_SCALE_FACTOR
+    QTest::addColumn<QString>("screens"); // QT_SCREEN_SCALE_FACTORS
+    QTest::addColumn<QSize>("client"); // the game window's client area
+    QTest::addColumn<bool>("ignored");
+
+    const QSize designed(524, 431);
+    QTest::newRow("16 and 16") << "16"
+                               << "16" << designed << true;
+    QTest::newRow("2 and 9") << "2"
+                             << "9" << designed << true;
+    QTest::newRow("2 and 9, by the screen's name") << "2"
+                                                   << "screen=9" << designed << true;
+    QTest::newRow("4 and 4") << "4"
+                             << "4" << QSize(8384, 6896) << false;
+}
+
+// Qt scales a screen's windows by QT_SCALE_FACTOR and the screen's own factor multiplied: each
+// may be usable where the product is not.
+void TestStartup::scaleFactorsMultiplied()
+{
+    QFETCH(QString, global);
+    QFETCH(QString, screens);
+    QFETCH(QSize, client);
+    QFETCH(bool, ignored);
+
+    QString all;
+    CHECKED(playScaled(
+        { { "QT_SCALE_FACTOR", global }, { "QT_SCREEN_SCALE_FACTORS", screens } }, client, all));
+    if (ignored)
+        QCOMPARE(all,
+            "tavrel: ignoring QT_SCALE_FACTOR=" + global + " and QT_SCREEN_SCALE_FACTORS=" + screens
+                + ": the scale factors multiplied must be from 0.1 to 16\n");
+    else
+        QVERIFY2(!all.contains("tavrel"), qPrintable(all));
+}
+
+void TestStartup::displayThatNeverAnswers_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("X") << "xcb";
+    QTest::newRow("Wayland") << "wayland";
+    // Qt tries Wayland first in a Wayland session, then X.
+    QTest::newRow("a Wayland session") << "";
+}
+
+// A display or compositor that takes the connection and never answers: the kernel accepts it on
+// a socket that listens, and nothing reads it.
+void TestStartup::displayThatNeverAnswers()
+{
+    QFETCH(QString, platform);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment;
+    environment.insert("PATH", qEnvironmentVariable("PATH"));
+    environment.insert("XDG_RUNTIME_DIR", folder.path());
+    if (platform.isEmpty())
+        environment.insert("XDG_SESSION_TYPE", "wayland");
+    else
+        environment.insert("QT_QPA_PLATFORM", platform);
+
+    QTcpServer x;
+    QLocalServer wayland;
+    QString display;
+    if (platform == "xcb") {
+        // X's display n listens on TCP port 6000 + n.
+        for (int number = 100; number < 1000 && !x.isListening(); ++number) {
+            if (x.listen(QHostAddress::LocalHost, quint16(6000 + number)))
+                display = QString("127.0.0.1:%1").arg(number);
+        }
+        QVERIFY2(x.isListening(), "no free port for a display");
+        environment.insert("DISPLAY", display);
+        display = "the display " + display;
+    } else {
+        QVERIFY(wayland.listen(folder.filePath("silent")));
+        environment.insert("WAYLAND_DISPLAY", "silent");
+        display = "the Wayland display silent";
+    }
+
+    const Run run = runToEnd(environment, folder, {});
+    QVERIFY2(!run.hung && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1,
+        qPrintable(describe(run) + "; it said: " + run.errors));
+    QCOMPARE(QString::fromLocal8Bit(run.errors),
+        "tavrel: cannot open a display: " + display + " does not answer\n");
+}
+
+void TestStartup::opensNoPort_data()
+{
+    QTest::addColumn<QString>("desktop");
+    // The game's two platforms: X, and Wayland where a compositor is there to run it on.
+    for (const QString& desktop : QString(TAVREL_PORT_DESKTOPS).split(' ', Qt::SkipEmptyParts))
+        QTest::newRow(qPrintable(desktop)) << desktop;
+}
+
+// Nothing the game does lets another machine reach it.
+void TestStartup::opensNoPort()
+{
+    QFETCH(QString, desktop);
+    const auto driver = ScreenDriver::create(desktop, TAVREL_PROGRAM);
+    QVERIFY(driver);
+    QString error;
+    QVERIFY2(driver->start(error), qPrintable(error));
+    QProcess game;
+    QString said;
+    const quint64 window = showGame(*driver, game, {}, driver->environment(), said);
+    QVERIFY2(window != 0, noWindow(game, said).constData());
+    bool read = false;
+    const QSet<QString> listeningHere = listeningSockets(read);
+    QSet<QString> listening = socketsOf(game.processId());
+    end(game);
+    // It holds one at least: its connection to the display.
+    QVERIFY2(read && !listening.isEmpty(), "the sockets cannot be read");
+    listening.intersect(listeningHere);
+    QVERIFY2(listening.isEmpty(),
+        qPrintable("it listens on sockets " + QStringList(listening.values()).join(", ")));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -160,7 +160,8 @@ ScreenDriver::Window X11Driver::focused() const
 bool X11Driver::activate(Window window) const
 {
     // The focus that follows tells whether it was taken, not xdotool's status.
-    run("xdotool", { "windowactivate", QString::number(window) });
+    if (focused() != window)
+        run("xdotool", { "windowactivate", QString::number(window) });
     return true;
 }
 
