@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -312,8 +313,11 @@ private slots:
         QFETCH(bool, inFront);
         auto& pad = app->show<Pad>();
         QVERIFY(QTest::qWaitForWindowActive(pad.widget()));
+        // Another program's window: active, and none of the game's widgets.
+        QWindow other;
         if (!inFront) {
-            QApplication::setActiveWindow(nullptr);
+            other.show();
+            other.requestActivate();
             QTRY_VERIFY(!QApplication::activeWindow());
         }
         const int dotAt = pad.Dot.widget()->x();

@@ -1,6 +1,7 @@
 #include "toolkit/application.h"
 
 #include "toolkit/form.h"
+#include "toolkit/frame_watch_p.h"
 #include "toolkit/platform_plan_p.h"
 #include "toolkit/qt_conversions_p.h"
 #include "toolkit/scale_factor_p.h"
@@ -101,6 +102,8 @@ int Application::exec(const char* programName, std::string title,
     startup.displayAnswered();
     WindowSystemWatch watch;
     qtApp.installNativeEventFilter(&watch);
+    FrameWatch frames;
+    qtApp.installEventFilter(&frames);
     // The program decides when it ends: its last window may be one that Qt would not count.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(toQString(title));

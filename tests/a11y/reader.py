@@ -19,12 +19,15 @@ import time
 
 import dbus
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
 
 KEYS = "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape asks whether to quit"
 NOTE = ("Thanks for playing! Every ship and enemy here was drawn by hand, one pixel at a time.\n"
         "Keep to their row, fire first, and mind the ones behind you.")
 PR_SET_PDEATHSIG, SIGKILL = 1, 9
+# A push button's role as AT-SPI names it: "push button" up to at-spi2-core 2.46 (Debian 12),
+# "button" in 2.56 (Debian 13).
+PUSH_BUTTON = Atspi.role_get_name(Atspi.Role.PUSH_BUTTON)
 
 
 def die_with_parent():
@@ -41,6 +44,7 @@ class Reader:
         self.key_tool = key_tool
         self.patience = patience
         self.events = []
+        self.counters = None  # how the counters tell their news, once the game is found
         # What each shown control was called as it showed: its name now may be another.
         self.shown = []
         self.game = None
@@ -49,6 +53,7 @@ class Reader:
             "object:state-changed:focused",
             "object:property-change:accessible-name",
             "object:state-changed:showing",
+            "object:announcement",
             "window:activate",
         )
 
@@ -171,10 +176,28 @@ def key_binding(accessible):
     return action.getKeyBinding(names.index("press"))
 
 
+class CounterNews:
+    """How a counter tells its news, by the version of Qt the game is read through: Qt 6.8
+    announces it from the counter, a label; Qt 6.4 has no announcements and shows the counter anew
+    as a notification. A screen reader says either at once."""
+
+    def __init__(self, application):
+        version = tuple(int(part) for part in application.get_toolkit_version().split(".")[:2])
+        self.announced = version >= (6, 8)
+        self.role = "label" if self.announced else "notification"
+
+    def told(self, reader, counter):
+        """What a counter told, in order."""
+        if self.announced:
+            said = [str(e.any_data) for e in reader.events if e.type == "object:announcement"]
+        else:
+            said = [name for role, name in reader.shown if role == "notification"]
+        return [text for text in said if re.fullmatch(counter + r" -?[0-9]+", text)]
+
+
 def news(reader, counter):
-    """The names a counter was shown anew with, in order: a screen reader says each of them."""
-    return [name for role, name in reader.shown
-            if role == "notification" and re.fullmatch(counter + r" -?[0-9]+", name)]
+    """What a counter told, in order: a screen reader says each of them."""
+    return reader.counters.told(reader, counter)
 
 
 def check_game_window(reader):
@@ -183,8 +206,9 @@ def check_game_window(reader):
     focused = reader.wait_for("focus on the lives icon",
                               lambda: reader.focus_event("lives icon", "image"))
     expect("the keys, told by the focused control", focused.description, KEYS)
-    # The ship starts in the squares' row: a square costs a life within seconds. A counter shows
-    # itself anew as a notification, which a screen reader says at once.
+    reader.counters = CounterNews(reader.application())
+    # The ship starts in the squares' row: a square costs a life within seconds, which its
+    # counter tells, as a screen reader says at once.
     reader.wait_for("lives counter shown anew after a lost life",
                     lambda: news(reader, "lives"))
     print("ok  the lives counter tells of a lost life")
@@ -253,8 +277,8 @@ def check_about(reader, game):
     for name, role in [("your ship", "image"), ("enemy worth 2 points", "image"),
                        ("enemy worth 1 point", "image"), ("shot", "image"),
                        ("lower edge of the field", "separator"),
-                       (news(reader, "score")[-1], "notification"),
-                       (news(reader, "lives")[-1], "notification"), ("Score =", "label"),
+                       (news(reader, "score")[-1], reader.counters.role),
+                       (news(reader, "lives")[-1], reader.counters.role), ("Score =", "label"),
                        ("About", "label")]:
         expect("role of %r" % name, named(game, name).getRoleName(), role)
     expect("enemies named", [c.name for c in children(game)].count("enemy worth 2 points"), 4)
@@ -263,7 +287,7 @@ def check_about(reader, game):
         expect("%r's text" % counter, named(game, counter).queryText().getText(0, -1),
                counter.split()[-1])
     expect("About window's role", about.getRoleName(), "dialog")
-    ok = reader.wait_for("focus on OK", lambda: reader.focus_event("OK", "push button"))
+    ok = reader.wait_for("focus on OK", lambda: reader.focus_event("OK", PUSH_BUTTON))
     expect("OK is the default button", ok.getState().contains(pyatspi.STATE_IS_DEFAULT), True)
     expect("OK's keys: no access key, Enter and Escape in its window", key_binding(ok),
            ";;Return, Esc")
@@ -380,7 +404,7 @@ def check_quit(reader):
             if e.type == "object:property-change:accessible-name" and isinstance(e.any_data, str)
             and e.source.parent is not None and e.source.parent.name == "Quit"
             and e.any_data != e.source.name], [])
-    yes = reader.wait_for("focus on Yes", lambda: reader.focus_event("Yes", "push button"))
+    yes = reader.wait_for("focus on Yes", lambda: reader.focus_event("Yes", PUSH_BUTTON))
     expect("Yes's keys: its access key", key_binding(yes), "Alt+Y;;")
     reader.clear()
     press(named(quit_window, "No"))
@@ -389,7 +413,7 @@ def check_quit(reader):
     print("ok  No's action brings the game back to the front")
     reader.clear()
     reader.type("Escape")
-    reader.wait_for("focus on Yes again", lambda: reader.focus_event("Yes", "push button"))
+    reader.wait_for("focus on Yes again", lambda: reader.focus_event("Yes", PUSH_BUTTON))
     try:
         press(named(quit_window, "Yes"))
     except GLib.Error:

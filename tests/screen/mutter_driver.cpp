@@ -15,8 +15,10 @@
 
 namespace {
 
-// The nested compositor's one output, and the X screen that shows it, of the same size.
-constexpr QSize Output { 1024, 768 };
+// The nested compositor's one output, and the X screen that shows it, of the same size. mutter 48
+// (Debian 13) opens the game window in the middle of it, 50 px lower than mutter 43 (Debian 12)
+// does: the output is tall enough for a dialog of the game's below the game window on both.
+constexpr QSize Output { 1024, 864 };
 
 // The same picture but for a few pixels.
 bool nearly(const QImage& seen, const QImage& wanted)
@@ -40,6 +42,8 @@ const QMap<Feature, QString> limits {
     { Feature::OutputScale, "the nested output keeps the scale it started with" },
     { Feature::DoubledWindow,
         "the nested output is smaller than the game window at twice its size" },
+    { Feature::FrameLeftToProgram,
+        "mutter draws an X window's frame, and leaves a native client's to it from the start" },
 };
 
 // GNOME's compositor nested in a window of an Xvfb of its own, on a D-Bus session of its own:
@@ -298,10 +302,6 @@ private:
     MutterSession session;
 };
 
-// Qt draws a Wayland window's frame itself where the desktop draws none, as mutter does not: a
-// title bar above the client area and a thin border around it.
-constexpr QMargins QtFrame { 3, 30, 3, 3 };
-
 // A window as the suites' plugin lists it.
 struct MutterWindow {
     quint64 id = 0;
@@ -329,13 +329,16 @@ public:
             { Feature::ClickActivation,
                 "mutter grants the focus for the activation token of a key, not yet for a "
                 "click's" },
-            // Qt 6.4 tells mutter of no modal dialog (mutter 43 knows one by its own GTK
-            // protocol only), so mutter places the box as any new window: beside or below the
-            // game window where it fits, else at the top left of the screen.
-            { Feature::BoxOverOwner,
-                "mutter places a Wayland client's box as a new window of its own, at the top left "
-                "where it fits nowhere beside the game window" },
         });
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        // Qt 6.4 tells mutter of no modal dialog (mutter 43 knows one by its own GTK protocol
+        // only), so mutter places the box as any new window: beside or below the game window
+        // where it fits, else at the top left of the screen. Qt 6.8 says the box is the game
+        // window's dialog (xdg-dialog), and mutter 48 centres it over the game window.
+        missing.insert(Feature::BoxOverOwner,
+            "mutter places a Wayland client's box as a new window of its own, at the top left "
+            "where it fits nowhere beside the game window");
+#endif
     }
     ~MutterWaylandDriver() override { stop(); }
 

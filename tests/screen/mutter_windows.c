@@ -10,7 +10,6 @@
 
 #include <clutter/clutter.h>
 #include <gio/gio.h>
-#include <meta/compositor-mutter.h>
 #include <meta/display.h>
 #include <meta/meta-background-actor.h>
 #include <meta/meta-background-content.h>
@@ -18,6 +17,31 @@
 #include <meta/meta-background.h>
 #include <meta/meta-plugin.h>
 #include <meta/window.h>
+
+// What mutter 48 (libmutter-16, Debian 13) renamed of what mutter 43 (libmutter-11, Debian 12)
+// offers this plugin: the rectangle, the stage and the window group, the backdrop's colour.
+#if LIBMUTTER_API >= 16
+#include <meta/compositor.h>
+typedef MtkRectangle Rectangle;
+typedef CoglColor Colour;
+static ClutterActor* stage_of(MetaDisplay* display)
+{
+    return CLUTTER_ACTOR(meta_compositor_get_stage(meta_display_get_compositor(display)));
+}
+static ClutterActor* window_group_of(MetaDisplay* display)
+{
+    return meta_compositor_get_window_group(meta_display_get_compositor(display));
+}
+#else
+#include <meta/compositor-mutter.h>
+typedef MetaRectangle Rectangle;
+typedef ClutterColor Colour;
+static ClutterActor* stage_of(MetaDisplay* display) { return meta_get_stage_for_display(display); }
+static ClutterActor* window_group_of(MetaDisplay* display)
+{
+    return meta_get_window_group_for_display(display);
+}
+#endif
 
 typedef struct {
     MetaPlugin parent;
@@ -48,7 +72,7 @@ static char* list(void)
     GList* windows = meta_display_list_all_windows(shown);
     for (GList* item = windows; item; item = item->next) {
         MetaWindow* window = item->data;
-        MetaRectangle frame;
+        Rectangle frame;
         meta_window_get_frame_rect(window, &frame);
         char* title = escaped(meta_window_get_title(window));
         char* class = escaped(meta_window_get_wm_class(window));
@@ -129,19 +153,19 @@ static void start(MetaPlugin* plugin)
     // A backdrop below every window of the one monitor, so that where a window was the
     // backdrop shows again.
     ClutterActor* group = meta_background_group_new();
-    clutter_actor_insert_child_below(meta_get_window_group_for_display(shown), group, NULL);
+    clutter_actor_insert_child_below(window_group_of(shown), group, NULL);
     ClutterActor* backdrop = meta_background_actor_new(shown, 0);
     int width, height;
     meta_display_get_size(shown, &width, &height);
     clutter_actor_set_size(backdrop, width, height);
     MetaBackground* background = meta_background_new(shown);
-    ClutterColor grey = { 0x30, 0x30, 0x30, 0xff };
+    Colour grey = { 0x30, 0x30, 0x30, 0xff };
     meta_background_set_color(background, &grey);
     meta_background_content_set_background(
         META_BACKGROUND_CONTENT(clutter_actor_get_content(backdrop)), background);
     g_object_unref(background);
     clutter_actor_add_child(group, backdrop);
-    clutter_actor_show(meta_get_stage_for_display(shown));
+    clutter_actor_show(stage_of(shown));
     g_bus_own_name(G_BUS_TYPE_SESSION, "org.tavrel.Windows", G_BUS_NAME_OWNER_FLAGS_NONE, NULL,
         offer, NULL, NULL, NULL);
 }
@@ -170,7 +194,7 @@ static void unminimize(MetaPlugin* plugin, MetaWindowActor* actor)
 }
 
 static void size_change(MetaPlugin* plugin, MetaWindowActor* actor, MetaSizeChange change,
-    MetaRectangle* oldFrame, MetaRectangle* oldBuffer)
+    Rectangle* oldFrame, Rectangle* oldBuffer)
 {
     meta_plugin_size_change_completed(plugin, actor);
 }

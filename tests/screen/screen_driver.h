@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QMargins>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -35,7 +36,12 @@ public:
         ForeignWindow, // another program's window, which the desktop puts in front as it maps
         BoxShownBehind, // a window that maps while another program is in front stays behind it
         Attention, // a window asking for attention is marked so, readable by the suite
+        FrameLeftToProgram, // a shown window's frame handed to the program to draw
     };
+
+    // Qt draws a Wayland window's frame itself where the desktop draws none: a title bar above the
+    // client area and a thin border around it.
+    static constexpr QMargins QtFrame { 3, 30, 3, 3 };
 
     // A desktop by the name its CTest entries give it ("x11", "wayland", "xwayland",
     // "mutter_wayland", "mutter_xwayland"), playing that program; nothing for another name.
@@ -122,6 +128,9 @@ public:
     virtual bool refuseActivation() const { return false; }
     virtual bool isUrgent(Window) const { return false; }
     virtual bool setOutputScale(int) const { return false; }
+    // Has the program draw the window's frame from now on, as a desktop with no frames of its own
+    // answers a program that asks for one.
+    virtual bool leaveFrameToProgram(Window) const { return false; }
     // What another client does behind the game's back: unmaps the window, or maps it again, or
     // destroys it; true once the server has done it.
     virtual bool unmap(Window) const { return false; }

@@ -53,6 +53,9 @@ void collect(const QJsonObject& node, qint64 pid, QList<View>& found)
         const QRect outer = rectOf(node["rect"]);
         const QRect inner = rectOf(node["window_rect"]);
         view.client = inner.translated(outer.topLeft());
+        // A frame left to the program is inside the window that sway lists.
+        if (node["border"].toString() == "csd")
+            view.client -= ScreenDriver::QtFrame;
         found.append(view);
     }
     for (const char* children : { "nodes", "floating_nodes" }) {
@@ -105,6 +108,8 @@ public:
             { Feature::Unmanaged, "a Wayland compositor is its own window manager" },
             { Feature::BoxShownBehind, "sway focuses every window as it maps" },
         };
+        if (throughXWayland)
+            missing.insert(Feature::FrameLeftToProgram, "an X window's frame is sway's");
 #if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
         if (!throughXWayland)
             missing.insert(Feature::Attention, "Qt 6.4 asks a Wayland compositor for no attention");
@@ -274,6 +279,10 @@ public:
     bool setOutputScale(int scale) const override
     {
         return command(QString("output * scale %1").arg(scale));
+    }
+    bool leaveFrameToProgram(Window window) const override
+    {
+        return command("border csd", qint64(window));
     }
 
 protected:

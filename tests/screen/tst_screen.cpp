@@ -120,6 +120,7 @@ private slots:
     void heldDigitKeepsMoving();
     void crispAtScaleTwo_data();
     void crispAtScaleTwo();
+    void frameLeftToTheGame();
     void windowTakenAway_data();
     void windowTakenAway();
     void messageBoxTakenAway();
@@ -1142,6 +1143,21 @@ void TestScreen::heldDigitKeepsMoving()
         return false;
     }),
         "a held 6 moved the ship less than three steps");
+}
+
+// A desktop may hand a window's frame to the program after the window has shown (sway's "border
+// csd"; KWin without a decoration theme, from the start): Qt then draws one around the client
+// area, which keeps its designed size, where Qt alone would shrink it to fit the frame in the
+// window's old size.
+void TestScreen::frameLeftToTheGame()
+{
+    SKIP_IF(driver->lacks(Feature::FrameLeftToProgram));
+    QVERIFY(driver->leaveFrameToProgram(gameWindow));
+    QVERIFY2(waitUntil([&] { return driver->clientArea(gameWindow).size() == ClientSize; }),
+        qPrintable(QString("the client area in the game's own frame is %1 x %2")
+                       .arg(driver->clientArea(gameWindow).width())
+                       .arg(driver->clientArea(gameWindow).height())));
+    CHECKED(waitForFirstFrame(1));
 }
 
 void TestScreen::crispAtScaleTwo_data()

@@ -29,6 +29,7 @@ X11Driver::X11Driver(const QString& program, bool withManager)
         { Feature::OutputScale, "an X screen has no scale of its own" },
         { Feature::DoubledWindow,
             "the X screen is smaller than the game window at twice its size" },
+        { Feature::FrameLeftToProgram, "an X window's frame is the window manager's" },
     };
     if (!withManager) {
         missing.insert(Feature::Minimise, "no window manager minimises a window");
