@@ -1,8 +1,8 @@
 #include "fixture.h"
+#include "screen_reader.h"
 
 #include "game/counter_label.h"
 
-#include "toolkit/accessibility_p.h"
 #include "toolkit/control_array.h"
 #include "toolkit/dialog_texts_p.h"
 
@@ -26,13 +26,6 @@ struct At {
 };
 
 const QString keys = "Keys: 8 up, 2 down, 4 left, 6 right, 5 fires, Escape asks whether to quit";
-
-// A counter's kind, by what this Qt can send: announcements, or else a notification shown anew.
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-constexpr QAccessible::Role counterRole = QAccessible::StaticText;
-#else
-constexpr QAccessible::Role counterRole = QAccessible::Notification;
-#endif
 
 using Play = std::function<void(Form1&)>;
 
@@ -95,11 +88,7 @@ class TestAccessibility : public QObject {
 
 private slots:
     void init() { fixture.emplace(); }
-    void cleanup()
-    {
-        fixture.reset();
-        toolkit::listenToCounters({});
-    }
+    void cleanup() { fixture.reset(); }
 
     void kindsAndNames_data()
     {
@@ -123,8 +112,10 @@ private slots:
                               << "lower edge of the field";
         QTest::newRow("caption") << At { Window::Game, "Label1" } << QAccessible::StaticText
                                  << "Score =";
-        QTest::newRow("score") << At { Window::Game, "Label2" } << counterRole << "score 0";
-        QTest::newRow("lives") << At { Window::Game, "Label3" } << counterRole << "lives 3";
+        QTest::newRow("score") << At { Window::Game, "Label2" } << ScreenReader::counterRole()
+                               << "score 0";
+        QTest::newRow("lives") << At { Window::Game, "Label3" } << ScreenReader::counterRole()
+                               << "lives 3";
         QTest::newRow("focused control, its name alone")
             << At { Window::Game, "Picture1" } << QAccessible::Graphic << "lives icon";
         QTest::newRow("banner") << At { Window::Game, "Label5" } << QAccessible::StaticText
@@ -275,7 +266,7 @@ private slots:
             "a caption is read by its name");
     }
 
-    // A counter tells its listener of each new value once, as it is shown, and of nothing else:
+    // A counter tells the screen reader each new value once, as it is shown, and of nothing else:
     // a screen reader says every piece of news it gets.
     void countersTellOnlyTheirChanges_data()
     {
@@ -313,13 +304,10 @@ private slots:
         QFETCH(QStringList, told);
         Form1& game = *fixture->game();
         game.syncWidgets();
-        QStringList news;
-        toolkit::listenToCounters(
-            [&news](const toolkit::Control& counter, const std::string& said) {
-                news << QString::fromStdString(counter.Name() + ": " + said);
-            });
+        const ScreenReader reader;
         play(game);
         game.syncWidgets();
+        QStringList news = reader.counterNews();
         news.sort();
         QCOMPARE(news, told);
     }

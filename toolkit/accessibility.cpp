@@ -315,8 +315,6 @@ QAccessibleInterface* factory(const QString&, QObject* object)
     return new ControlAccessible(widget);
 }
 
-CounterListener counterListener;
-
 } // namespace
 
 void installAccessibility() { QAccessible::installFactory(factory); }
@@ -324,18 +322,12 @@ void installAccessibility() { QAccessible::installFactory(factory); }
 void captionShown(const Control& label)
 {
     // Nothing listens unless a screen reader has turned Qt's accessibility on.
-    if (!counterListener && !QAccessible::isActive())
+    if (!QAccessible::isActive())
         return;
     const Form* form = formOf(label.widget());
     if (!form || !isCounter(*form, label))
         return;
-    const QString said = spokenName(*form, label);
-    if (counterListener)
-        counterListener(label, said.toStdString());
-    else
-        CounterNews::tell(label.widget(), said);
+    CounterNews::tell(label.widget(), spokenName(*form, label));
 }
-
-void listenToCounters(CounterListener listener) { counterListener = std::move(listener); }
 
 } // namespace toolkit
