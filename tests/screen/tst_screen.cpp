@@ -1487,9 +1487,10 @@ void TestScreen::forgedEventsChangeNothing()
     CHECKED(answer(quit, {}, QuitNo));
     QVERIFY2(waitUntil([&] { return driver->isViewable(gameWindow); }),
         "the game window stays unmapped");
-    // The same window, where it was, with the same game.
+    // The same window, where it was, with the same game; the game moves it back once the
+    // desktop has placed it anew.
     QCOMPARE(driver->windows("game"), QList<Window> { gameWindow });
-    QCOMPARE(driver->clientArea(gameWindow), before);
+    QTRY_COMPARE_WITH_TIMEOUT(driver->clientArea(gameWindow), before, waits::Patience);
     CHECKED(expectFocus(gameWindow));
     driver->type({ "2" });
     CHECKED(expectShipAt(ShipStart));
@@ -1517,6 +1518,9 @@ void TestScreen::boxOpenedBehindAnotherProgram()
         return front != 0 && front != gameWindow;
     }),
         "the other program does not take the focus");
+    // Clear of the game window: the lives counter, which tells the game is over, stays in sight
+    // wherever the desktop placed the other program.
+    QVERIFY(driver->putAside(front));
 
     // The ship waits in the squares' row: four of them meet it, and the game is over. Where the
     // desktop leaves the other program the focus as a window maps, the box shows behind it;
