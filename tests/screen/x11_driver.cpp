@@ -127,7 +127,9 @@ QList<ScreenDriver::Window> X11Driver::windows(const QString& title) const
         = run("xdotool", { "search", "--onlyvisible", "--pid", QString::number(gamePid()) });
     for (const QByteArray& id : ids.split('\n')) {
         const Window window = id.trimmed().toULongLong();
-        if (window != 0 && this->title(window) == title)
+        // xdotool walks the tree one level at a time: a window the window manager puts into its
+        // frame meanwhile (mutter 44+ once its frames client has drawn one) is met twice.
+        if (window != 0 && !found.contains(window) && this->title(window) == title)
             found.append(window);
     }
     return found;
